@@ -1,7 +1,10 @@
 #pragma once
 // Common dialogs behind one interface so tests answer them from a script.
 // Each returns false when the user cancels; the out-values are then untouched.
+#include <cstdint>
 #include <string>
+
+#include "platform/text.h"
 
 namespace vemaris::platform {
 
@@ -15,6 +18,10 @@ public:
     virtual bool openFile(const std::string& title, const std::string& initialPath,
                           const std::string& filter, const std::string& defaultExt,
                           std::string& chosen) = 0;
+    // Font dialog that also offers colour, underline and strike-out; colour is 0x00BBGGRR.
+    virtual bool chooseFont(TextFont& font, std::uint32_t& color) = 0;
+    // Colour dialog opened on `color`.
+    virtual bool chooseColor(std::uint32_t& color) = 0;
 };
 
 } // namespace vemaris::platform

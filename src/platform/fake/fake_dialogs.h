@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -27,6 +28,37 @@ public:
                   std::string& chosen) override {
         asked.push_back({"file", title, initialPath, filter, defaultExt});
         return next(chosen);
+    }
+
+    // Font and colour dialogs: the next scripted answer; none left (or nullopt) means Cancel.
+    struct FontAnswer {
+        TextFont font;
+        std::uint32_t color = 0;
+    };
+    std::deque<std::optional<FontAnswer>> fontAnswers;
+    std::deque<std::optional<std::uint32_t>> colorAnswers;
+    std::vector<std::uint32_t> colorsAsked;  // the colour each colour/font dialog opened with
+
+    bool chooseFont(TextFont& font, std::uint32_t& color) override {
+        asked.push_back({"font", font.faceName, {}, {}, {}});
+        colorsAsked.push_back(color);
+        if (fontAnswers.empty()) return false;
+        auto a = fontAnswers.front();
+        fontAnswers.pop_front();
+        if (!a) return false;
+        font = a->font;
+        color = a->color;
+        return true;
+    }
+    bool chooseColor(std::uint32_t& color) override {
+        asked.push_back({"color", {}, {}, {}, {}});
+        colorsAsked.push_back(color);
+        if (colorAnswers.empty()) return false;
+        auto a = colorAnswers.front();
+        colorAnswers.pop_front();
+        if (!a) return false;
+        color = *a;
+        return true;
     }
 
 protected:

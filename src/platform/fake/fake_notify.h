@@ -1,0 +1,31 @@
+#pragma once
+#include <vector>
+
+#include "platform/notify.h"
+
+namespace vemaris::platform::fake {
+
+class FakeNotify : public NotifyChannel {
+public:
+    struct Posted {
+        WindowId target;
+        std::uint32_t wParam, lParam;
+    };
+    WindowId own = 0x400001;
+    std::vector<Posted> posted;
+    Handler handler;
+
+    WindowId ownWindow() override { return own; }
+    void setHandler(Handler h) override { handler = std::move(h); }
+    bool post(WindowId target, std::uint32_t w, std::uint32_t l) override {
+        posted.push_back({target, w, l});
+        if (target == own && handler) handler(w, l);
+        return target != kNoWindow;
+    }
+    // Test side: a notification arrives.
+    void deliver(std::uint32_t w, std::uint32_t l) {
+        if (handler) handler(w, l);
+    }
+};
+
+} // namespace vemaris::platform::fake

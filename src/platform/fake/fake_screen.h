@@ -1,0 +1,33 @@
+#pragma once
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace vemaris::platform::fake {
+
+// A screen whose pixels are a function of the position (or one scripted picture), so a
+// test can tell which screen point landed where.
+class FakeScreen : public Screen {
+public:
+    Rect primary{0, 0, 1920, 1080};
+    std::vector<Rect> grabs;  // every area asked for
+    // Pixel colour at a screen point inside the screen; black outside.
+    static std::uint32_t colourAt(int x, int y) {
+        return (static_cast<std::uint32_t>(x) & 0xfff) | ((static_cast<std::uint32_t>(y) & 0xfff) << 12);
+    }
+
+    Rect primaryRect() override { return primary; }
+    Picture grab(const Rect& area) override {
+        grabs.push_back(area);
+        if (area.empty()) return Picture();
+        Picture p(area.width(), area.height());
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x) {
+                const Point sp{area.left + x, area.top + y};
+                p.setPixel(x, y, primary.contains(sp) ? colourAt(sp.x, sp.y) : 0);
+            }
+        return p;
+    }
+};
+
+} // namespace vemaris::platform::fake

@@ -1,0 +1,24 @@
+#pragma once
+// The registered message "vemaris_msg": a notification with two 32-bit values posted to a
+// window, used by the keyboard hook to report a capture key.
+#include <cstdint>
+#include <functional>
+
+#include "platform/windows.h"
+
+namespace vemaris::platform {
+
+constexpr const char* kNotifyMessageName = "vemaris_msg";
+
+class NotifyChannel {
+public:
+    using Handler = std::function<void(std::uint32_t wParam, std::uint32_t lParam)>;
+    virtual ~NotifyChannel() = default;
+    // The window the notifications are addressed to (the main window).
+    virtual WindowId ownWindow() = 0;
+    // Called for every notification that reaches the own window.
+    virtual void setHandler(Handler handler) = 0;
+    virtual bool post(WindowId target, std::uint32_t wParam, std::uint32_t lParam) = 0;
+};
+
+} // namespace vemaris::platform
