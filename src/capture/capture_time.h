@@ -1,0 +1,24 @@
+#pragma once
+// The moment of a capture as plain local-time fields. The job takes it once and hands the same
+// value to the stamp and to both output names, so a BMP and a JPEG of one capture match.
+#include <compare>
+
+namespace vemaris {
+
+struct CaptureTime {
+    int year = 0;
+    int month = 0;    // 1-12
+    int day = 0;      // 1-31
+    int hour = 0;     // 0-23
+    int minute = 0;
+    int second = 0;
+    int weekday = 0;  // 0 = Sunday
+    int milliseconds = 0;
+
+    friend bool operator==(const CaptureTime&, const CaptureTime&) = default;
+};
+
+// The current local date and time.
+CaptureTime CurrentLocalTime();
+
+} // namespace vemaris
