@@ -1,0 +1,150 @@
+#include "imaging/dib_writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "imaging/colour_tables.h"
+#include "imaging/dib_format.h"
+#include "platform/clipboard.h"
+
+namespace vemaris {
+namespace {
+
+// Packs `perByte` table indexes into each byte, first pixel in the high bits.
+template <int Bits>
+void PackIndexed(const std::uint8_t* src, int width, const std::uint8_t* lut, std::uint8_t* dst) {
+    constexpr int perByte = 8 / Bits;
+    int x = 0;
+    for (; x + perByte <= width; x += perByte, src += 4 * perByte) {
+        unsigned byte = 0;
+        for (int k = 0; k < perByte; ++k)
+            byte = (byte << Bits) | lut[NearestIndexKey(src[4 * k + 2], src[4 * k + 1], src[4 * k])];
+        *dst++ = static_cast<std::uint8_t>(byte);
+    }
+    if (x < width) {
+        unsigned byte = 0;
+        int k = 0;
+        for (; x < width; ++x, ++k, src += 4)
+            byte = (byte << Bits) | lut[NearestIndexKey(src[2], src[1], src[0])];
+        *dst = static_cast<std::uint8_t>(byte << (Bits * (perByte - k)));
+    }
+}
+
+void PackRow(const std::uint8_t* src, int width, int bits, const std::uint8_t* lut, std::uint8_t* dst) {
+    switch (bits) {
+    case 1: PackIndexed<1>(src, width, lut, dst); break;
+    case 4: PackIndexed<4>(src, width, lut, dst); break;
+    case 8: PackIndexed<8>(src, width, lut, dst); break;
+    case 16:
+        for (int x = 0; x < width; ++x, src += 4, dst += 2) {
+            const unsigned v = ((src[2] >> 3u) << 10) | ((src[1] >> 3u) << 5) | (src[0] >> 3u);
+            dst[0] = static_cast<std::uint8_t>(v);
+            dst[1] = static_cast<std::uint8_t>(v >> 8);
+        }
+        break;
+    case 24:
+        for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+        }
+        break;
+    case 32:
+        for (int x = 0; x < width; ++x, src += 4, dst += 4) {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            dst[3] = 0;
+        }
+        break;
+    default: break;
+    }
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, data, size);
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (::close(fd) != 0) ok = false;
+    // A cut-off picture file is worse than none: later steps would copy and print it.
+    if (!ok && regular) ::unlink(path.c_str());
+    return ok;
+}
+
+} // namespace
+
+void PackDibRows(const Picture& picture, int bits, std::uint8_t* out) {
+    const int width = picture.width();
+    const int height = picture.height();
+    const auto stride = static_cast<std::size_t>(DibStride(width, bits));
+    const std::size_t used = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits) + 7) / 8;
+    const std::uint8_t* lut = NearestIndexTable(bits);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* dst = out + stride * static_cast<std::size_t>(height - 1 - y);
+        PackRow(picture.row(y), width, bits, lut, dst);
+        std::memset(dst + used, 0, stride - used);
+    }
+}
+
+bool WriteDibFile(const std::string& path, Picture& picture, int bits, bool toClipboard,
+                  platform::Clipboard* clipboard) {
+    if (path.empty() || picture.empty() || !IsDibDepth(bits)) return false;
+
+    const std::span<const Rgbq> table = StandardColourTable(bits);
+    const std::size_t tableBytes = table.size() * 4;
+    const std::size_t headerBytes = kFileHeaderSize + kInfoHeaderSize + tableBytes;
+    const auto imageBytes = static_cast<std::uint64_t>(DibStride(picture.width(), bits)) *
+                            static_cast<std::uint64_t>(picture.height());
+    const std::uint64_t fileBytes = headerBytes + imageBytes;
+
+    bool written = false;
+    if (fileBytes <= std::numeric_limits<std::uint32_t>::max()) {
+        auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(fileBytes));
+        BitmapFileHeader fh;
+        fh.size = static_cast<std::uint32_t>(fileBytes);
+        fh.offBits = static_cast<std::uint32_t>(headerBytes);
+        StoreFileHeader(fh, buffer.get());
+        BitmapInfoHeader ih;
+        ih.width = picture.width();
+        ih.height = picture.height();
+        ih.bitCount = static_cast<std::uint16_t>(bits);
+        StoreInfoHeader(ih, buffer.get() + kFileHeaderSize);
+        std::uint8_t* t = buffer.get() + kFileHeaderSize + kInfoHeaderSize;
+        for (const Rgbq& c : table) {
+            *t++ = c.blue;
+            *t++ = c.green;
+            *t++ = c.red;
+            *t++ = 0;
+        }
+        PackDibRows(picture, bits, buffer.get() + headerBytes);
+        written = WriteFileReplacing(path, buffer.get(), static_cast<std::size_t>(fileBytes));
+    }
+
+    if (toClipboard && clipboard) {
+        ReduceColours(picture, bits);
+        clipboard->setPicture(picture);
+    }
+    return written;
+}
+
+} // namespace vemaris

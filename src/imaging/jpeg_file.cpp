@@ -1,0 +1,113 @@
+#include "imaging/jpeg_file.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+#include "imaging/bmp_file.h"
+#include "platform/messages.h"
+
+namespace vemaris {
+namespace {
+
+const char* const kApplicationTitle = "ヴェマリス";
+
+struct ErrorManager {
+    jpeg_error_mgr pub;  // first, so the library's pointer leads back here
+    std::jmp_buf recovery;
+    char message[JMSG_LENGTH_MAX];
+};
+
+struct Session {
+    jpeg_compress_struct cinfo;
+    ErrorManager error;
+    std::FILE* out;
+};
+
+enum class Outcome { Written, CannotOpen, LibraryError };
+
+extern "C" void ReturnToRecoveryPoint(j_common_ptr cinfo) {
+    auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, error->message);
+    std::longjmp(error->recovery, 1);
+}
+
+// Warnings go nowhere: the program has no console and keeps no log.
+extern "C" void IgnoreMessage(j_common_ptr) {}
+
+// Everything that may jump back lives in `s`, outside this frame, and no object here has a
+// destructor, so the jump skips nothing that needs cleaning up.
+Outcome Compress(Session* s, const char* path, const std::uint8_t* rgb, int width, int height,
+                 int quality) {
+    if (setjmp(s->error.recovery) != 0) return Outcome::LibraryError;
+    jpeg_create_compress(&s->cinfo);
+    s->out = std::fopen(path, "wbe");
+    if (!s->out) return Outcome::CannotOpen;
+    jpeg_stdio_dest(&s->cinfo, s->out);
+    s->cinfo.image_width = static_cast<JDIMENSION>(width);
+    s->cinfo.image_height = static_cast<JDIMENSION>(height);
+    s->cinfo.input_components = 3;
+    s->cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&s->cinfo);
+    jpeg_set_quality(&s->cinfo, quality, TRUE);
+    jpeg_start_compress(&s->cinfo, TRUE);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    while (s->cinfo.next_scanline < s->cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPLE*>(rgb + s->cinfo.next_scanline * rowBytes);
+        jpeg_write_scanlines(&s->cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&s->cinfo);
+    return Outcome::Written;
+}
+
+} // namespace
+
+std::string JpegCannotOpenMessage(const std::string& path) {
+    return "JpegFile :\nCan't open " + path + "\n";
+}
+
+bool JpegFile::Write(const std::string& path, std::span<const std::uint8_t> rgb, int width,
+                     int height, int quality) {
+    libraryMessage_.clear();
+    if (rgb.empty() || width <= 0 || height <= 0 ||
+        rgb.size() / 3 / static_cast<std::size_t>(width) < static_cast<std::size_t>(height))
+        return false;
+
+    Session s{};
+    s.cinfo.err = jpeg_std_error(&s.error.pub);
+    s.error.pub.error_exit = ReturnToRecoveryPoint;
+    s.error.pub.output_message = IgnoreMessage;
+
+    const Outcome outcome = Compress(&s, path.c_str(), rgb.data(), width, height, quality);
+    jpeg_destroy_compress(&s.cinfo);
+
+    bool ok = outcome == Outcome::Written;
+    if (s.out) {
+        struct stat st {};
+        const bool regular = ::fstat(::fileno(s.out), &st) == 0 && S_ISREG(st.st_mode);
+        if (std::fclose(s.out) != 0) ok = false;
+        // Half a JPEG would pass for a picture until someone opened it.
+        if (!ok && regular) ::unlink(path.c_str());
+    }
+    if (outcome == Outcome::LibraryError) libraryMessage_ = s.error.message;
+    if (outcome == Outcome::CannotOpen && messages_)
+        messages_->show(JpegCannotOpenMessage(path), kApplicationTitle, platform::MsgIcon::None,
+                        platform::MsgButtons::Ok);
+    return ok;
+}
+
+bool SaveBmpAsJpeg(const std::string& bmpPath, const std::string& jpegPath, int quality,
+                   platform::Messages* messages) {
+    int width = 0, height = 0;
+    CBmpFile reader;
+    const auto rgb = reader.Read(bmpPath, width, height);
+    if (!rgb) return false;
+    JpegFile writer(messages);
+    return writer.Write(jpegPath, *rgb, width, height, quality);
+}
+
+} // namespace vemaris
