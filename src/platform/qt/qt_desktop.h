@@ -1,0 +1,26 @@
+#pragma once
+// The one place that picks the real platform implementations at start-up.
+#include <QIcon>
+#include <functional>
+#include <string>
+
+#include "platform/desktop.h"
+
+class QWidget;
+
+namespace vemaris::platform::qt {
+
+struct DesktopOptions {
+    // The hidden main window: owner of dialogs and message boxes, and the window the
+    // registered notification is addressed to. May be null (tests, tools).
+    QWidget* mainWindow = nullptr;
+    // Icon resource number (128, 134, 138, ...) to the tray's icon.
+    std::function<QIcon(int)> trayIcons;
+    // Folder of the help pages; "" = "VEMARIS_HELP" beside the executable.
+    std::string helpFolder;
+};
+
+// Needs a QApplication. X11 pieces answer emptily when no X display is reachable.
+Desktop makeDesktop(const DesktopOptions& options);
+
+} // namespace vemaris::platform::qt

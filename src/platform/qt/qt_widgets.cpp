@@ -1,0 +1,336 @@
+#include "platform/qt/qt_widgets.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/x11/connection.h"
+#include "platform/x11/x11_cursor.h"
+
+namespace vemaris::platform::qt {
+
+namespace {
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string s(const QString& q) { return q.toUtf8().toStdString(); }
+QColor fromColorRef(std::uint32_t c) {
+    return QColor(static_cast<int>(c & 0xff), static_cast<int>((c >> 8) & 0xff), static_cast<int>((c >> 16) & 0xff));
+}
+std::uint32_t toColorRef(const QColor& c) {
+    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
+           (static_cast<std::uint32_t>(c.blue()) << 16);
+}
+// The picture's own buffer as a QImage: no copy. Its bytes B,G,R,x are Format_RGB32.
+QImage wrap(Picture& p) {
+    return QImage(p.data(), p.width(), p.height(), static_cast<qsizetype>(p.stride()), QImage::Format_RGB32);
+}
+QImage wrapConst(const Picture& p) {
+    return QImage(p.data(), p.width(), p.height(), static_cast<qsizetype>(p.stride()), QImage::Format_RGB32);
+}
+} // namespace
+
+// ---- fonts
+
+QFont toQFont(const TextFont& f) {
+    QFont font(q(f.faceName));
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeOut);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight == 0 ? 400 : f.weight, 100, 900)));
+    font.setStyleStrategy(f.quality == 3 ? QFont::NoAntialias : QFont::PreferDefault);  // NONANTIALIASED_QUALITY
+    if (f.height < 0) {
+        font.setPixelSize(-f.height);  // character height = em size
+    } else if (f.height > 0) {
+        // Cell height: choose the em size whose ascent + descent comes closest to it.
+        font.setPixelSize(f.height);
+        const int cell = QFontMetrics(font).ascent() + QFontMetrics(font).descent();
+        if (cell > 0 && cell != f.height)
+            font.setPixelSize(std::max(1, (f.height * f.height + cell / 2) / cell));
+    } else {
+        font.setPixelSize(16);
+    }
+    return font;
+}
+
+TextFont fromQFont(const QFont& font) {
+    TextFont f;
+    f.faceName = s(font.family());
+    f.height = font.pixelSize() > 0 ? -font.pixelSize()
+                                    : -static_cast<int>(font.pointSizeF() * 96.0 / 72.0 + 0.5);
+    f.weight = static_cast<int>(font.weight());
+    f.italic = font.italic();
+    f.underline = font.underline();
+    f.strikeOut = font.strikeOut();
+    f.charSet = 128;  // SHIFTJIS_CHARSET: the stamp is Japanese text
+    return f;
+}
+
+// ---- message boxes
+
+MsgAnswer QtMessages::show(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons) {
+    QMessageBox box(parent_);
+    box.setWindowTitle(q(caption));
+    box.setText(q(text));
+    switch (icon) {
+    case MsgIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None: break;
+    }
+    switch (buttons) {
+    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MsgAnswer::Yes;
+    case QMessageBox::No: return MsgAnswer::No;
+    case QMessageBox::Cancel: return MsgAnswer::Cancel;
+    default:
+        // Escape on a Yes/No box closes it as No, as the system box does.
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    }
+}
+
+// ---- clipboard
+
+bool QtClipboard::setPicture(const Picture& picture) {
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (!cb || picture.empty()) return false;
+    cb->setImage(wrapConst(picture).copy());  // the clipboard outlives the picture
+    return true;
+}
+
+// ---- dialogs
+
+QString QtDialogs::qtFilter(const std::string& filter) {
+    QStringList parts = q(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() && parts[i + 1].isEmpty()) break;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+bool QtDialogs::browseForFolder(const std::string& title, const std::string& initial, std::string& chosen) {
+    QString d = QFileDialog::getExistingDirectory(parent_, q(title), q(initial));
+    if (d.isEmpty()) return false;
+    chosen = s(d);
+    return true;
+}
+
+bool QtDialogs::openFile(const std::string& title, const std::string& initialPath, const std::string& filter,
+                         const std::string& defaultExt, std::string& chosen) {
+    QFileDialog dlg(parent_, q(title), q(initialPath), qtFilter(filter));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!defaultExt.empty()) dlg.setDefaultSuffix(q(defaultExt));
+    if (QFileInfo(q(initialPath)).isFile()) dlg.selectFile(q(initialPath));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    chosen = s(dlg.selectedFiles().constFirst());
+    return true;
+}
+
+bool QtDialogs::chooseFont(TextFont& font, std::uint32_t& color) {
+    // Qt's font dialog (with underline and strike-out) plus a colour button.
+    QDialog dlg(parent_);
+    dlg.setWindowTitle(QFontDialog::tr("Select Font"));
+    auto* fonts = new QFontDialog(toQFont(font), &dlg);
+    fonts->setWindowFlags(Qt::Widget);
+    fonts->setOptions(QFontDialog::NoButtons);
+    QColor chosenColor = fromColorRef(color);
+    auto* colorButton = new QPushButton(&dlg);
+    auto paintButton = [colorButton, &chosenColor] {
+        QPixmap px(32, 16);
+        px.fill(chosenColor);
+        colorButton->setIcon(QIcon(px));
+    };
+    paintButton();
+    QObject::connect(colorButton, &QPushButton::clicked, &dlg, [&] {
+        QColor c = QColorDialog::getColor(chosenColor, &dlg);
+        if (c.isValid()) {
+            chosenColor = c;
+            paintButton();
+        }
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QColorDialog::tr("&Basic colors").remove(QLatin1Char('&')), &dlg));
+    row->addWidget(colorButton);
+    row->addStretch();
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addWidget(fonts);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    TextFont chosen = fromQFont(fonts->currentFont());
+    chosen.height = -QFontInfo(fonts->currentFont()).pixelSize();
+    font = chosen;
+    color = toColorRef(chosenColor);
+    return true;
+}
+
+bool QtDialogs::chooseColor(std::uint32_t& color) {
+    QColor c = QColorDialog::getColor(fromColorRef(color), parent_);
+    if (!c.isValid()) return false;
+    color = toColorRef(c);
+    return true;
+}
+
+// ---- text
+
+QtText::QtText() {
+    // The stamp's usual faces; the IPA fonts stand in for them.
+    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"));
+}
+
+TextExtent QtText::measure(const TextFont& font, const std::string& text) {
+    QFontMetrics m(toQFont(font));
+    return {m.horizontalAdvance(q(text)), m.height()};
+}
+
+void QtText::draw(Picture& picture, const TextFont& font, const std::string& text, int x, int y,
+                  std::uint32_t textColor, std::uint32_t backColor, bool opaque) {
+    if (picture.empty() || text.empty()) return;
+    const QFont qf = toQFont(font);
+    const QFontMetrics m(qf);
+    const QString str = q(text);
+    const QRect box(x, y, m.horizontalAdvance(str), m.height());
+    {
+        QImage img = wrap(picture);
+        QPainter p(&img);
+        if (opaque) p.fillRect(box, fromColorRef(backColor));
+        p.setFont(qf);
+        p.setPen(fromColorRef(textColor));
+        p.drawText(QPoint(x, y + m.ascent()), str);
+    }
+    // Qt sets the unused byte to 0xff where it painted; keep the picture's convention.
+    const QRect hit = box.adjusted(-box.height(), 0, box.height(), 0)
+                          .intersected(QRect(0, 0, picture.width(), picture.height()));
+    for (int yy = hit.top(); yy <= hit.bottom(); ++yy) {
+        std::uint8_t* row = picture.row(yy);
+        for (int xx = hit.left(); xx <= hit.right(); ++xx) row[xx * 4 + 3] = 0;
+    }
+}
+
+// ---- timers
+
+QtTimers::~QtTimers() {
+    for (auto& [id, t] : timers_) delete t;
+}
+
+void QtTimers::set(int id, int intervalMs) {
+    kill(id);
+    auto* t = new QTimer;
+    t->setTimerType(Qt::PreciseTimer);
+    t->setInterval(std::max(0, intervalMs));
+    QObject::connect(t, &QTimer::timeout, this, [this, id, t] {
+        if (t->interval() == 0) t->setInterval(10);  // 0 ms fires at once, then repeats like the system minimum
+        if (handler_) handler_(id);
+    });
+    timers_[id] = t;
+    t->start();
+}
+
+void QtTimers::kill(int id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    it->second->stop();
+    it->second->deleteLater();  // it may be the timer whose handler is running
+    timers_.erase(it);
+}
+
+// ---- the registered notification
+
+QtNotify::QtNotify(std::shared_ptr<x11::Connection> conn, QWidget* ownWindow)
+    : conn_(std::move(conn)), window_(ownWindow) {
+    if (conn_ && conn_->ok()) atom_ = conn_->atom(kNotifyMessageName);
+    if (window_) window_->winId();  // a real X window from now on
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+QtNotify::~QtNotify() {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+WindowId QtNotify::ownWindow() { return window_ ? static_cast<WindowId>(window_->winId()) : kNoWindow; }
+
+bool QtNotify::post(WindowId target, std::uint32_t wParam, std::uint32_t lParam) {
+    return conn_ && x11::postNotification(*conn_, target, wParam, lParam);
+}
+
+bool QtNotify::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (atom_ == 0 || eventType != "xcb_generic_event_t") return false;
+    auto* ev = static_cast<xcb_generic_event_t*>(message);
+    if ((ev->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    auto* cm = static_cast<xcb_client_message_event_t*>(message);
+    if (cm->type != atom_ || cm->format != 32) return false;
+    if (handler_) handler_(cm->data.data32[0], cm->data.data32[1]);
+    return true;
+}
+
+// ---- tray
+
+QtTray::QtTray(IconLoader icons, QObject* parent) : QObject(parent), icons_(std::move(icons)) {}
+
+QtTray::~QtTray() { delete tray_; }
+
+bool QtTray::add(int icon, const std::string& tooltip) {
+    if (!tray_) {
+        tray_ = new QSystemTrayIcon;
+        // No setContextMenu: the handler shows its own menu on the right-button message.
+        QObject::connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+            if (!handler_) return;
+            if (r == QSystemTrayIcon::Context) handler_(kMouseRightButtonUp);
+            else if (r == QSystemTrayIcon::DoubleClick) handler_(kMouseLeftDoubleClick);
+        });
+    }
+    tray_->setIcon(icons_ ? icons_(icon) : QIcon());
+    tray_->setToolTip(q(tooltip));
+    tray_->show();  // a tray host that appears later still receives it
+    return true;
+}
+
+bool QtTray::modify(int icon, const std::string& tooltip) {
+    if (!tray_ || !tray_->isVisible()) return false;
+    tray_->setIcon(icons_ ? icons_(icon) : QIcon());
+    tray_->setToolTip(q(tooltip));
+    return true;
+}
+
+bool QtTray::remove() {
+    if (!tray_ || !tray_->isVisible()) return false;
+    tray_->hide();
+    return true;
+}
+
+} // namespace vemaris::platform::qt

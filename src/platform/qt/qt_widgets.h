@@ -1,0 +1,123 @@
+#pragma once
+// Qt implementations of the interfaces that show something or live in the event loop.
+#include <QHash>
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <QAbstractNativeEventFilter>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/clipboard.h"
+#include "platform/dialogs.h"
+#include "platform/messages.h"
+#include "platform/notify.h"
+#include "platform/text.h"
+#include "platform/timers.h"
+#include "platform/tray.h"
+
+class QFont;
+class QSystemTrayIcon;
+class QTimer;
+
+namespace vemaris::platform::x11 {
+class Connection;
+}
+
+namespace vemaris::platform::qt {
+
+// The one mapping between the LOGFONT-like record and QFont.
+QFont toQFont(const TextFont& font);
+TextFont fromQFont(const QFont& font);
+
+class QtMessages : public Messages {
+public:
+    explicit QtMessages(QWidget* parent = nullptr) : parent_(parent) {}
+    MsgAnswer show(const std::string& text, const std::string& caption, MsgIcon icon,
+                   MsgButtons buttons) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+class QtClipboard : public Clipboard {
+public:
+    bool setPicture(const Picture& picture) override;
+};
+
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    bool browseForFolder(const std::string& title, const std::string& initial, std::string& chosen) override;
+    bool openFile(const std::string& title, const std::string& initialPath, const std::string& filter,
+                  const std::string& defaultExt, std::string& chosen) override;
+    bool chooseFont(TextFont& font, std::uint32_t& color) override;
+    bool chooseColor(std::uint32_t& color) override;
+
+    // "desc|pattern|desc|pattern||" to Qt's "desc (p1 p2);;..." form.
+    static QString qtFilter(const std::string& filter);
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+class QtText : public TextRenderer {
+public:
+    QtText();
+    TextExtent measure(const TextFont& font, const std::string& text) override;
+    void draw(Picture& picture, const TextFont& font, const std::string& text, int x, int y,
+              std::uint32_t textColor, std::uint32_t backColor, bool opaque) override;
+};
+
+class QtTimers : public QObject, public Timers {
+    Q_OBJECT
+public:
+    explicit QtTimers(QObject* parent = nullptr) : QObject(parent) {}
+    ~QtTimers() override;
+    void set(int id, int intervalMs) override;
+    void kill(int id) override;
+    void setHandler(Handler handler) override { handler_ = std::move(handler); }
+
+private:
+    std::map<int, QTimer*> timers_;
+    Handler handler_;
+};
+
+// Receives "vemaris_msg" ClientMessages through a native event filter; posts them with xcb.
+class QtNotify : public NotifyChannel, public QAbstractNativeEventFilter {
+public:
+    QtNotify(std::shared_ptr<x11::Connection> conn, QWidget* ownWindow);
+    ~QtNotify() override;
+    WindowId ownWindow() override;
+    void setHandler(Handler handler) override { handler_ = std::move(handler); }
+    bool post(WindowId target, std::uint32_t wParam, std::uint32_t lParam) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    std::shared_ptr<x11::Connection> conn_;
+    QPointer<QWidget> window_;
+    std::uint32_t atom_ = 0;
+    Handler handler_;
+};
+
+class QtTray : public QObject, public TrayIcon {
+    Q_OBJECT
+public:
+    using IconLoader = std::function<QIcon(int resource)>;
+    explicit QtTray(IconLoader icons, QObject* parent = nullptr);
+    ~QtTray() override;
+    bool add(int icon, const std::string& tooltip) override;
+    bool modify(int icon, const std::string& tooltip) override;
+    bool remove() override;
+    void setHandler(Handler handler) override { handler_ = std::move(handler); }
+    QSystemTrayIcon* icon() const { return tray_; }
+
+private:
+    IconLoader icons_;
+    QSystemTrayIcon* tray_ = nullptr;
+    Handler handler_;
+};
+
+} // namespace vemaris::platform::qt

@@ -1,0 +1,53 @@
+#pragma once
+// The plain POSIX services: system facts, folders and the single-instance lock.
+#include <string>
+
+#include "platform/files.h"
+#include "platform/instance.h"
+#include "platform/sysinfo.h"
+
+namespace vemaris::platform::posix {
+
+// The user's private runtime folder ending with "/": $XDG_RUNTIME_DIR when it is a folder
+// of ours, else /tmp/vemaris-<uid>/ created with mode 0700 (and refused when someone else
+// owns it or it is a link). "" when neither can be had.
+std::string runtimeFolder();
+
+class PosixSystemInfo : public SystemInfo {
+public:
+    // `osRelease` is the os-release file to read (tests point it elsewhere).
+    explicit PosixSystemInfo(std::string osRelease = "/etc/os-release") : osRelease_(std::move(osRelease)) {}
+    std::string userName() const override;
+    std::string computerName() const override;
+    std::string osPrettyName() const override;
+    std::string kernelRelease() const override;
+
+private:
+    std::string osRelease_;
+};
+
+class PosixFiles : public Files {
+public:
+    std::string tempFolder() override { return runtimeFolder(); }
+    std::string executablePath() override;
+    bool isRemovable(const std::string& path) override;
+};
+
+// flock on "<runtime folder><name>.lock"; the descriptor stays open for the life of the
+// process (or of this object).
+class FlockInstanceLock : public InstanceLock {
+public:
+    FlockInstanceLock() = default;
+    ~FlockInstanceLock() override;
+    FlockInstanceLock(const FlockInstanceLock&) = delete;
+    FlockInstanceLock& operator=(const FlockInstanceLock&) = delete;
+    bool acquire(const std::string& name) override;
+
+private:
+    int fd_ = -1;
+};
+
+// PRETTY_NAME of os-release text; "" when absent.
+std::string prettyNameFromOsRelease(const std::string& text);
+
+} // namespace vemaris::platform::posix

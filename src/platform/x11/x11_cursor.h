@@ -1,0 +1,24 @@
+#pragma once
+#include "platform/cursor.h"
+#include "platform/windows.h"
+#include "platform/x11/connection.h"
+
+namespace vemaris::platform::x11 {
+
+// Pointer position from the server, image from XFixes.
+class X11Cursor : public Cursor {
+public:
+    explicit X11Cursor(std::shared_ptr<Connection> conn);
+    Point position() override;
+    bool image(CursorImage& out) override;
+
+private:
+    std::shared_ptr<Connection> hold_;
+    Connection& conn_;
+    bool xfixes_ = false;
+};
+
+// Sends the "vemaris_msg" ClientMessage to `target` (data[0] = wParam, data[1] = lParam).
+bool postNotification(Connection& conn, WindowId target, std::uint32_t wParam, std::uint32_t lParam);
+
+} // namespace vemaris::platform::x11
