@@ -114,8 +114,9 @@ DriveType DriveTypeProbe::typeOf(const std::string& path) const {
     while (text.size() > 1 && text.back() == '/') text.pop_back();
 
     // The last entry of the longest matching mount point wins: later mounts cover earlier ones.
+    const std::vector<MountEntry> mounts = ParseMountInfo(table);
     const MountEntry* best = nullptr;
-    for (const MountEntry& m : ParseMountInfo(table)) {
+    for (const MountEntry& m : mounts) {
         if (IsUnder(text, m.mountPoint) &&
             (best == nullptr || m.mountPoint.size() >= best->mountPoint.size()))
             best = &m;
