@@ -1,0 +1,189 @@
+#pragma once
+// The whole persistent configuration: the two most recent output files and one record per
+// page of the settings sheet. Plain value types: copying copies every field.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vemaris {
+
+// Left, top, right, bottom.
+struct Rect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+// The Windows LOGFONTA record as the settings file stores it (60 bytes). The face name is
+// kept as UTF-8 here; the file holds it as at most 31 bytes of CP932 plus a terminator.
+struct LogFont {
+    std::int32_t lfHeight = 16;
+    std::int32_t lfWidth = 0;
+    std::int32_t lfEscapement = 0;
+    std::int32_t lfOrientation = 0;
+    std::int32_t lfWeight = 400;
+    std::uint8_t lfItalic = 0;
+    std::uint8_t lfUnderline = 0;
+    std::uint8_t lfStrikeOut = 0;
+    std::uint8_t lfCharSet = 1;
+    std::uint8_t lfOutPrecision = 0;
+    std::uint8_t lfClipPrecision = 0;
+    std::uint8_t lfQuality = 2;
+    std::uint8_t lfPitchAndFamily = 0;
+    std::string lfFaceName = "ＭＳ ゴシック";
+    bool operator==(const LogFont&) const = default;
+};
+
+struct CaptureSettings {
+    std::int32_t area = 0;  // 0 whole desktop, 1 active window, 2 userRect
+    Rect userRect{0, 0, 400, 300};
+    std::int32_t includeCursor = 0;
+    std::int32_t outputBmp = 1;
+    std::int32_t outputJpeg = 0;
+    std::int32_t outputClipboard = 0;
+    std::int32_t jpegQuality = 50;
+    std::int32_t colorBits = 8;
+    bool operator==(const CaptureSettings&) const = default;
+};
+
+struct SaveSettings {
+    explicit SaveSettings(const std::string& programFolder)
+        : bmpFolder(programFolder), jpegFolder(programFolder) {}
+
+    std::string bmpFolder;
+    std::string jpegFolder;
+    std::int32_t fileMode = 1;  // 0 one overwritten name, 1 a new file per capture
+    std::string singleName = "VM-CAPTUER";
+    std::string prefix = "VM-";
+    std::int32_t numbering = 0;  // 0 sequence number, 1 date and time
+    std::int32_t nextNumber = 1;
+    std::int32_t digits = 5;
+    std::string bmpExt = "bmp";
+    std::string jpegExt = "jpg";
+
+    // The only way the sequence number moves: a number whose decimal text (minus sign
+    // included) no longer fits in `digits` characters starts again at 1.
+    void SetNextNumber(std::int32_t n);
+
+    bool operator==(const SaveSettings&) const = default;
+};
+
+struct StampSettings {
+    std::int32_t enabled = 0;
+    std::string text = "現在は $d です。";
+    std::int32_t dateFormat = 0;
+    std::int32_t hAlign = 0;
+    std::int32_t vAlign = 0;
+    std::int32_t textColor = 0x00000000;
+    std::int32_t backColor = 0x00FFFFFF;
+    std::int32_t fillBackground = 1;
+    LogFont font;
+    bool operator==(const StampSettings&) const = default;
+};
+
+struct ScheduleSettings {
+    std::int32_t enabled = 0;
+    std::int32_t mode = 0;  // 0 interval within the active hours, 1 listed times
+    std::int32_t fromHour = 0;
+    std::int32_t fromMinute = 0;
+    std::int32_t toHour = 24;
+    std::int32_t toMinute = 0;
+    std::int32_t unit = 0;  // 0 minutes, 1 seconds
+    std::int32_t interval = 60;
+    std::vector<std::string> times;  // "HH:MM"
+
+    // Each stores its value(s) and returns true when valid; otherwise changes nothing.
+    bool SetMode(std::int32_t value);
+    bool SetFromTime(std::int32_t hour, std::int32_t minute);
+    bool SetToTime(std::int32_t hour, std::int32_t minute);
+    bool SetInterval(std::int32_t value);
+    bool SetUnit(std::int32_t value);
+    void SetTimes(const std::vector<std::string>& list);
+
+    bool operator==(const ScheduleSettings&) const = default;
+};
+
+struct AlarmSettings {
+    std::int32_t enabled = 0;
+    std::string soundFile;  // empty: a beep
+    bool operator==(const AlarmSettings&) const = default;
+};
+
+struct LaunchSettings {
+    std::int32_t afterAutoCapture = 0;
+    std::int32_t afterManualCapture = 0;
+    std::int32_t bmpAppChoice = 0;  // 0 associated application, 1 bmpAppPath
+    std::int32_t jpegAppChoice = 0;
+    std::string bmpAppPath;
+    std::string jpegAppPath;
+    bool operator==(const LaunchSettings&) const = default;
+};
+
+struct PrintSettings {
+    std::int32_t enabled = 0;
+    std::int32_t sizeMode = 0;  // 0 scalePercent, 1 fit to the paper
+    std::int32_t scalePercent = 100;
+    std::int32_t autoOrientation = 0;
+    std::int32_t orientation = 0;  // 0 portrait, 1 landscape
+    std::int32_t marginLeft = 10;
+    std::int32_t marginTop = 10;
+    std::int32_t marginRight = 10;
+    std::int32_t marginBottom = 10;
+    std::int32_t hAlign = 0;
+    std::int32_t vAlign = 0;
+    std::int32_t showPrintDialog = 0;
+    bool operator==(const PrintSettings&) const = default;
+};
+
+struct OptionSettings {
+    std::int32_t alwaysOnTop = 1;
+    std::int32_t startupShortcut = 0;
+    std::int32_t showTitle = 1;
+    // Only files older than 2.20 hold these; loading such a file moves them into
+    // CaptureKeySettings. Nothing else reads them and they are never written.
+    std::int32_t legacyKeyCapture = 1;
+    std::int32_t legacyDelayed = 0;
+    std::int32_t legacyDelaySeconds = 3;
+    bool operator==(const OptionSettings&) const = default;
+};
+
+struct CaptureKeySettings {
+    std::int32_t enabled = 1;
+    std::int32_t keyMode = 0;  // 0 Print Screen, 1 the hot key below, 2 Print Screen and Alt+Print Screen
+    std::int32_t reserved = 0;
+    std::int16_t hotKeyCode = 0;       // Windows virtual-key code
+    std::int16_t hotKeyModifiers = 0;  // 1 Shift, 2 Ctrl, 4 Alt, 8 extended
+    std::int32_t delayed = 0;
+    std::int32_t delaySeconds = 3;
+    bool operator==(const CaptureKeySettings&) const = default;
+};
+
+class AppSettings {
+public:
+    // programFolder is where output files go by default (see SettingsFolder).
+    explicit AppSettings(const std::string& programFolder) : save(programFolder) {}
+
+    std::string lastBmpFile;
+    std::string lastJpegFile;
+    CaptureSettings capture;
+    SaveSettings save;
+    StampSettings stamp;
+    ScheduleSettings schedule;
+    AlarmSettings alarm;
+    LaunchSettings launch;
+    PrintSettings print;
+    OptionSettings option;
+    CaptureKeySettings captureKey;
+
+    // Fills the settings from the file. A missing file is created empty. Any damage leaves
+    // the settings as they were before the call (the defaults, at start-up) and gives false.
+    bool LoadSettings(const std::string& path);
+    // Replaces the file as a whole; on any failure the previous file stays untouched.
+    bool SaveSettingsFile(const std::string& path) const;
+
+    bool operator==(const AppSettings&) const = default;
+};
+
+}  // namespace vemaris
