@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/dialogs.h"
+#include "platform/files.h"
 
 namespace vemaris {
 
@@ -58,6 +59,10 @@ bool EnsureFolder(const std::string& path) {
 
 bool DeleteFileSilently(const std::string& path) {
     return !path.empty() && ::unlink(path.c_str()) == 0;
+}
+
+DriveType CPathName::GetDriveType(platform::Files& files) const {
+    return files.isRemovable(path_) ? kDriveRemovable : kDriveFixed;
 }
 
 std::string CPathName::BrowseStartPath() const {

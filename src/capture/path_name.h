@@ -4,12 +4,17 @@
 #include <string>
 #include <utility>
 
-#include "capture/drive_type.h"
-
 namespace vemaris {
 namespace platform {
 class Dialogs;
+class Files;
 }
+
+// Drive types in the numbering the save settings page checks.
+enum DriveType : int {
+    kDriveRemovable = 2,
+    kDriveFixed = 3,
+};
 
 // Folder part. No "/" gives "". Otherwise everything before the last "/" when the last
 // component has an extension, or when it has no dot anywhere and `stripLastWhenNoDot` is set;
@@ -52,9 +57,8 @@ public:
     bool IsFile() const { return vemaris::IsFile(path_); }
     bool CreateFolderTree() const { return vemaris::CreateFolderTree(path_); }
     bool EnsureFolder() const { return vemaris::EnsureFolder(path_); }
-    DriveType GetDriveType(const DriveTypeProbe& probe = DriveTypeProbe()) const {
-        return probe.typeOf(path_);
-    }
+    // Removable when the path lies (or would be created) on a mounted removable device.
+    DriveType GetDriveType(platform::Files& files) const;
 
     // Lets the user pick a folder, starting at this path (its file name and trailing "/"
     // removed). Returns the chosen folder, or "" when the user cancels.
