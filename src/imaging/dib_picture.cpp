@@ -84,10 +84,9 @@ DibLoadError CDibPicture::LoadBlock(const std::string& path) {
     const std::uint32_t colours = h.clrUsed != 0 ? h.clrUsed
                                   : h.bitCount < 16 ? (1u << h.bitCount)
                                                     : 0u;
+    if (std::int64_t{h.width} * h.height > kMaxPixels) return DibLoadError::TooLarge;
     const std::int64_t rowsBytes = DibStride(h.width, h.bitCount) * h.height;
-    if (std::int64_t{h.width} * h.height > kMaxPixels ||
-        rowsBytes > std::numeric_limits<std::int32_t>::max())
-        return DibLoadError::TooLarge;
+    if (rowsBytes > std::numeric_limits<std::int32_t>::max()) return DibLoadError::TooLarge;
     if (h.sizeImage != 0 && h.sizeImage < rowsBytes) return DibLoadError::ReadError;
     const std::uint64_t imageBytes = h.sizeImage != 0 ? h.sizeImage : static_cast<std::uint64_t>(rowsBytes);
 

@@ -40,6 +40,26 @@ write("negative-height.bmp", file_header(len(good), 54) +                  # cod
       info_header(2, -2, 24) + good[54:])
 write("image-size-too-small.bmp", file_header(len(good), 54) +             # code 7
       info_header(2, 2, 24, size_image=4) + good[54:])
+
+
+def valid(bits, width, height, clr_used=0, header=40):
+    """A small well-formed file: a seed the fuzzers start from."""
+    entries = clr_used or (1 << bits if bits <= 8 else 0)
+    table = b"".join(bytes([(i * 37) & 255, (i * 91) & 255, (i * 13) & 255, 0]) for i in range(entries))
+    stride = (width * bits + 31) // 32 * 4
+    pixels = bytes((i * 29 + 3) & 255 for i in range(stride * height))
+    off = 14 + header + len(table)
+    info = info_header(width, height, bits, size=header, clr_used=clr_used) + bytes(header - 40)
+    return file_header(off + len(pixels), off) + info + table + pixels
+
+
+write("valid-1bit-33x2.bmp", valid(1, 33, 2))
+write("valid-4bit-5x3.bmp", valid(4, 5, 3))
+write("valid-8bit-3x3.bmp", valid(8, 3, 3))
+write("valid-8bit-used-5.bmp", valid(8, 3, 2, clr_used=5))
+write("valid-8bit-v4-header.bmp", valid(8, 2, 2, header=108))
+write("valid-16bit-3x2.bmp", valid(16, 3, 2))
+write("valid-32bit-2x2.bmp", valid(32, 2, 2))
 table = bytes([0, 0, 0, 0, 255, 255, 255, 0])
 write("offset-inside-table.bmp", file_header(54 + 8 + 4, 58) +               # reader refuses
       info_header(1, 1, 1) + table + bytes([0x80, 0, 0, 0]))
