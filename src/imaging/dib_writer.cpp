@@ -8,12 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "imaging/byte_order.h"
 #include "imaging/colour_tables.h"
 #include "imaging/dib_format.h"
 #include "platform/clipboard.h"
 
 namespace vemaris {
 namespace {
+
+// The lookup key of one B, G, R, X pixel, taken from a single 32-bit load: the same value as
+// NearestIndexKey(red, green, blue).
+inline std::size_t PixelKey(const std::uint8_t* p) {
+    const std::uint32_t v = le::get32(p);
+    return ((v >> 6) & 0x3F000u) | ((v >> 4) & 0xFC0u) | ((v >> 2) & 0x3Fu);
+}
 
 // Packs `perByte` table indexes into each byte, first pixel in the high bits.
 template <int Bits>
@@ -22,15 +30,13 @@ void PackIndexed(const std::uint8_t* src, int width, const std::uint8_t* lut, st
     int x = 0;
     for (; x + perByte <= width; x += perByte, src += 4 * perByte) {
         unsigned byte = 0;
-        for (int k = 0; k < perByte; ++k)
-            byte = (byte << Bits) | lut[NearestIndexKey(src[4 * k + 2], src[4 * k + 1], src[4 * k])];
+        for (int k = 0; k < perByte; ++k) byte = (byte << Bits) | lut[PixelKey(src + 4 * k)];
         *dst++ = static_cast<std::uint8_t>(byte);
     }
     if (x < width) {
         unsigned byte = 0;
         int k = 0;
-        for (; x < width; ++x, ++k, src += 4)
-            byte = (byte << Bits) | lut[NearestIndexKey(src[2], src[1], src[0])];
+        for (; x < width; ++x, ++k, src += 4) byte = (byte << Bits) | lut[PixelKey(src)];
         *dst = static_cast<std::uint8_t>(byte << (Bits * (perByte - k)));
     }
 }
