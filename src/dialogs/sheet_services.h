@@ -1,0 +1,31 @@
+#pragma once
+// What the settings sheet and its pages reach outside themselves. The caller owns every
+// service; the sheet only borrows them for its lifetime.
+#include <functional>
+
+#include "capture/capture_time.h"
+
+namespace vemaris {
+namespace platform {
+class Messages;
+class Dialogs;
+class Shell;
+class Files;
+class Screen;
+class Sound;
+}
+
+struct SheetServices {
+    platform::Messages* messages = nullptr;
+    platform::Dialogs* dialogs = nullptr;
+    platform::Shell* shell = nullptr;
+    platform::Files* files = nullptr;
+    platform::Screen* screen = nullptr;
+    platform::Sound* sound = nullptr;
+    // The main window's help procedure, called with a context number.
+    std::function<void(int context)> help;
+    // The current local time; CurrentLocalTime when empty.
+    std::function<CaptureTime()> clock;
+};
+
+} // namespace vemaris
