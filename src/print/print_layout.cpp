@@ -46,7 +46,7 @@ LogicalRect PrintLayout::picture() const {
     return {x, y, ToInt(std::int64_t{x} + width), ToInt(std::int64_t{y} - height)};
 }
 
-platform::Orientation ChoosePrintOrientation(const PrintLayoutOptions& options, int pictureWidth,
+platform::Orientation ChoosePrintOrientation(const PrintSettings& options, int pictureWidth,
                                              int pictureHeight, int pageWidth, int pageHeight) {
     using platform::Orientation;
     if (options.sizeMode == kPrintSizeFit && options.autoOrientation == 1) {
@@ -60,7 +60,7 @@ platform::Orientation ChoosePrintOrientation(const PrintLayoutOptions& options, 
 }
 
 PrintLayout ComputePrintLayout(int pictureWidth, int pictureHeight, const PrinterPage& page,
-                               const PrintLayoutOptions& options) {
+                               const PrintSettings& options) {
     PrintLayout out;
     if (page.dpiX <= 0 || page.dpiY <= 0) {
         return out;  // a printer without a resolution gets nothing rather than a division by zero

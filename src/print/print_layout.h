@@ -4,26 +4,15 @@
 // 100 pixels per inch on any printer), and only the final drawing is turned into device dots.
 #include "platform/geometry.h"
 #include "platform/printer.h"
+#include "settings/settings.h"
 
 namespace vemaris {
 
-// The print options the layout reads; field names follow the print settings record.
-// Values may come from a damaged settings file, so any int is accepted.
-struct PrintLayoutOptions {
-    int sizeMode = 0;        // 0 = scale by scalePercent, 1 = fit to the printable area
-    int scalePercent = 100;
-    int autoOrientation = 0;
-    int orientation = 0;     // 0 = portrait, 1 = landscape
-    int marginLeft = 10;     // whole millimetres from the edges of the printable area
-    int marginTop = 10;
-    int marginRight = 10;
-    int marginBottom = 10;
-    int hAlign = 0;          // 0 = left, 1 = centre, 2 = right
-    int vAlign = 0;          // 0 = top, 1 = middle, 2 = bottom
-};
-
 inline constexpr int kPrintSizeScale = 0;
 inline constexpr int kPrintSizeFit = 1;
+
+// The print settings are used as loaded: a damaged settings file can hold any int, and every
+// function below copes with it.
 
 // What the printer reports after the orientation is applied.
 struct PrinterPage {
@@ -55,12 +44,12 @@ struct PrintLayout {
 // overridden). `pageWidth` x `pageHeight` is the printer's page in its current settings, before
 // any orientation is set. Automatic orientation (fit mode only) turns the page so that its long
 // side follows the picture's.
-platform::Orientation ChoosePrintOrientation(const PrintLayoutOptions& options, int pictureWidth,
+platform::Orientation ChoosePrintOrientation(const PrintSettings& options, int pictureWidth,
                                              int pictureHeight, int pageWidth, int pageHeight);
 
 // Margins, size and position of a pictureWidth x pictureHeight picture on the page.
 PrintLayout ComputePrintLayout(int pictureWidth, int pictureHeight, const PrinterPage& page,
-                               const PrintLayoutOptions& options);
+                               const PrintSettings& options);
 
 // The one place where logical units become device dots: scaled by the resolution, y flipped,
 // rounded to the nearest dot. The result is a normal top-down rectangle.

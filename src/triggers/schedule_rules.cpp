@@ -42,31 +42,12 @@ bool DueInWindow(std::int64_t pos, std::int64_t from, std::int64_t to, std::int6
 
 }  // namespace
 
-bool IsValidScheduleMode(int mode) {
-    return mode == kScheduleModeInterval || mode == kScheduleModeFixedTimes;
-}
-
-bool IsValidScheduleUnit(int unit) {
-    return unit == kScheduleUnitMinutes || unit == kScheduleUnitSeconds;
-}
-
-bool IsValidScheduleInterval(int interval) {
-    return kScheduleIntervalMin <= interval && interval <= kScheduleIntervalMax;
-}
-
-bool IsValidScheduleTime(int hour, int minute) {
-    if (hour == 24) {
-        return minute == 0;
-    }
-    return 0 <= hour && hour <= 23 && 0 <= minute && minute <= 59;
-}
-
-bool InActiveHours(const ScheduleRules& rules, int hour, int minute) {
+bool InActiveHours(const ScheduleSettings& rules, int hour, int minute) {
     return InWindow(MinuteOfDay(hour, minute), MinuteOfDay(rules.fromHour, rules.fromMinute),
                     MinuteOfDay(rules.toHour, rules.toMinute), kMinutesPerDay);
 }
 
-bool IsDue(const ScheduleRules& rules, const TimeOfDay& time) {
+bool IsDue(const ScheduleSettings& rules, const TimeOfDay& time) {
     const std::int64_t from = MinuteOfDay(rules.fromHour, rules.fromMinute);
     const std::int64_t to = MinuteOfDay(rules.toHour, rules.toMinute);
     const std::int64_t minute = MinuteOfDay(time.hour, time.minute);
@@ -88,7 +69,7 @@ bool MatchesFixedTime(const std::vector<std::string>& times, int hour, int minut
     return std::find(times.begin(), times.end(), now) != times.end();
 }
 
-bool ScheduleFires(const ScheduleRules& rules, const TimeOfDay& time) {
+bool ScheduleFires(const ScheduleSettings& rules, const TimeOfDay& time) {
     if (rules.enabled == 0) {
         return false;
     }
@@ -101,11 +82,11 @@ bool ScheduleFires(const ScheduleRules& rules, const TimeOfDay& time) {
     return false;  // an unknown mode from a damaged file never fires
 }
 
-bool ScheduleTimerIsPeriodic(const ScheduleRules& rules) {
+bool ScheduleTimerIsPeriodic(const ScheduleSettings& rules) {
     return rules.mode == kScheduleModeInterval && rules.unit == kScheduleUnitSeconds;
 }
 
-int ScheduleTimerPeriodMs(const ScheduleRules& rules, int currentSecond) {
+int ScheduleTimerPeriodMs(const ScheduleSettings& rules, int currentSecond) {
     if (ScheduleTimerIsPeriodic(rules)) {
         return 1000;
     }

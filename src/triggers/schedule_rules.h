@@ -1,9 +1,10 @@
 #pragma once
-// The rules of the capture schedule, as pure functions of the schedule options and a wall-clock
+// The rules of the capture schedule, as pure functions of the schedule record and a wall-clock
 // time. The scheduler keeps no state between ticks: every tick asks these functions again.
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "settings/settings.h"
 
 namespace vemaris {
 
@@ -14,43 +15,22 @@ struct TimeOfDay {
     int second = 0;  // 0-59 (60 during a leap second)
 };
 
-// The schedule options the rules read; field names follow the schedule settings record, so the
-// main window fills it field by field. Values come straight from the settings file and are not
-// trusted: every function below copes with any int.
-struct ScheduleRules {
-    int enabled = 0;
-    int mode = 0;        // 0 = every `interval` units inside the active hours, 1 = at `times`
-    int fromHour = 0;    // active hours start (inclusive)
-    int fromMinute = 0;
-    int toHour = 24;     // active hours end (exclusive); 24:00 is the end of the day
-    int toMinute = 0;
-    int unit = 0;        // 0 = minutes, 1 = seconds
-    int interval = 60;
-    std::vector<std::string> times;  // "HH:MM" entries
-};
-
 inline constexpr int kScheduleModeInterval = 0;
 inline constexpr int kScheduleModeFixedTimes = 1;
 inline constexpr int kScheduleUnitMinutes = 0;
 inline constexpr int kScheduleUnitSeconds = 1;
-inline constexpr int kScheduleIntervalMin = 1;
-inline constexpr int kScheduleIntervalMax = 60;
 
-// What the validating setters of the schedule record accept.
-bool IsValidScheduleMode(int mode);
-bool IsValidScheduleUnit(int unit);
-bool IsValidScheduleInterval(int interval);
-// A start or end of the active hours: 00:00-23:59, or exactly 24:00.
-bool IsValidScheduleTime(int hour, int minute);
+// The record is used as loaded: its values come straight from the settings file and are not
+// trusted, so every function below copes with any int.
 
 // Inside the active hours [from, to); a window whose end is earlier than its start wraps past
 // midnight, and start == end is empty.
-bool InActiveHours(const ScheduleRules& rules, int hour, int minute);
+bool InActiveHours(const ScheduleSettings& rules, int hour, int minute);
 
 // The interval count, measured from the start of the active hours (and running on across midnight
 // in a wrapped window), hits this minute (unit minutes) or this second (unit seconds).
 // An interval below 1 is never due.
-bool IsDue(const ScheduleRules& rules, const TimeOfDay& time);
+bool IsDue(const ScheduleSettings& rules, const TimeOfDay& time);
 
 // "%02d:%02d" of the time, the form the fixed-times list stores.
 std::string FormatScheduleTime(int hour, int minute);
@@ -60,13 +40,13 @@ bool MatchesFixedTime(const std::vector<std::string>& times, int hour, int minut
 
 // Whether the tick at `time` runs a capture: nothing when disabled; interval mode needs the
 // active hours and a due minute or second; fixed-times mode ignores the active hours.
-bool ScheduleFires(const ScheduleRules& rules, const TimeOfDay& time);
+bool ScheduleFires(const ScheduleSettings& rules, const TimeOfDay& time);
 
 // Seconds mode keeps one periodic 1-second timer; every other mode is a chain of single ticks.
-bool ScheduleTimerIsPeriodic(const ScheduleRules& rules);
+bool ScheduleTimerIsPeriodic(const ScheduleSettings& rules);
 
 // Period in milliseconds to arm the schedule timer with, given the current second of the minute:
 // 1000 in seconds mode, else the time to just after the start of the next minute.
-int ScheduleTimerPeriodMs(const ScheduleRules& rules, int currentSecond);
+int ScheduleTimerPeriodMs(const ScheduleSettings& rules, int currentSecond);
 
 }  // namespace vemaris

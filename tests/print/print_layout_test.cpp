@@ -30,15 +30,15 @@ constexpr PrinterPage kA4At600{600, 600, 4960, 7016};
 constexpr Rect kA4ClipDots{236, 236, 4724, 6780};
 constexpr LogicalRect kA4Printable{39, -39, 787, -1130};
 
-PrintLayoutOptions Scale(int percent) {
-    PrintLayoutOptions o;
+PrintSettings Scale(int percent) {
+    PrintSettings o;
     o.sizeMode = kPrintSizeScale;
     o.scalePercent = percent;
     return o;
 }
 
-PrintLayoutOptions Fit() {
-    PrintLayoutOptions o;
+PrintSettings Fit() {
+    PrintSettings o;
     o.sizeMode = kPrintSizeFit;
     return o;
 }
@@ -68,7 +68,7 @@ TEST(PrintLayout, FitNeverEnlargesASmallPicture) {
 }
 
 TEST(PrintLayout, FitShrinksByTheNarrowerRatioAndCentres) {
-    PrintLayoutOptions o = Fit();
+    PrintSettings o = Fit();
     o.hAlign = 1;
     const PrintLayout l = ComputePrintLayout(1600, 1200, kA4At600, o);
     // Width ratio 748/1600 is below the height ratio 1091/1200.
@@ -79,7 +79,7 @@ TEST(PrintLayout, FitShrinksByTheNarrowerRatioAndCentres) {
 }
 
 TEST(PrintLayout, BottomAlignmentPutsTheLowerEdgeOnTheBottomMargin) {
-    PrintLayoutOptions o = Fit();
+    PrintSettings o = Fit();
     o.vAlign = 2;
     const PrintLayout l = ComputePrintLayout(320, 240, kA4At600, o);
     EXPECT_EQ(l.y, -890);
@@ -94,7 +94,7 @@ TEST(PrintLayout, MarginsThatMeetOrCrossPrintNothing) {
     };
     for (const Case c : {Case{105, kPrintSizeFit}, Case{150, kPrintSizeFit},
                          Case{105, kPrintSizeScale}, Case{150, kPrintSizeScale}}) {
-        PrintLayoutOptions o;
+        PrintSettings o;
         o.sizeMode = c.sizeMode;
         o.marginLeft = o.marginRight = c.margin;
         const PrintLayout l = ComputePrintLayout(1600, 1200, kA4At600, o);
@@ -125,7 +125,7 @@ TEST(PrintLayout, Positions) {
         {"unknown alignments", 320, 240, kPrintSizeFit, 100, 10, 7, -1, 39, -39},
     };
     for (const Case& c : cases) {
-        PrintLayoutOptions o;
+        PrintSettings o;
         o.sizeMode = c.sizeMode;
         o.scalePercent = c.scale;
         o.marginLeft = o.marginTop = o.marginRight = o.marginBottom = c.margin;
@@ -159,7 +159,7 @@ TEST(PrintLayout, Sizes) {
         {"negative picture, fit", -5, 10, kPrintSizeFit, 100, 0, 0},
     };
     for (const Case& c : cases) {
-        PrintLayoutOptions o;
+        PrintSettings o;
         o.sizeMode = c.sizeMode;
         o.scalePercent = c.scale;
         const PrintLayout l = ComputePrintLayout(c.width, c.height, kA4At600, o);
@@ -211,7 +211,7 @@ TEST(PrintLayout, OrientationForTheDefaultPrinter) {
         {"any non-zero orientation", 0, 0, 5, 1600, 1200, 4960, 7016, Orientation::Landscape},
     };
     for (const Case& c : cases) {
-        PrintLayoutOptions o;
+        PrintSettings o;
         o.sizeMode = c.sizeMode;
         o.autoOrientation = c.autoOrientation;
         o.orientation = c.orientation;
@@ -233,7 +233,7 @@ TEST(PrintLayout, ExtremeInputsAreHarmless) {
     for (int margin : {INT_MAX, INT_MIN, -1}) {
         for (int sizeMode : {kPrintSizeScale, kPrintSizeFit}) {
             for (int align : {0, 1, 2}) {
-                PrintLayoutOptions o;
+                PrintSettings o;
                 o.sizeMode = sizeMode;
                 o.scalePercent = INT_MAX;
                 o.marginLeft = o.marginTop = o.marginRight = o.marginBottom = margin;

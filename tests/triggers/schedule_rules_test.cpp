@@ -12,9 +12,9 @@ namespace {
 constexpr int kDayMinutes = 1440;
 constexpr int kDaySeconds = 86400;
 
-ScheduleRules Interval(int fromHour, int fromMinute, int toHour, int toMinute, int unit,
+ScheduleSettings Interval(int fromHour, int fromMinute, int toHour, int toMinute, int unit,
                        int interval) {
-    ScheduleRules r;
+    ScheduleSettings r;
     r.enabled = 1;
     r.mode = kScheduleModeInterval;
     r.fromHour = fromHour;
@@ -47,7 +47,7 @@ std::vector<bool> WalkFirings(int from, int to, int day, int interval) {
 std::string Hhmm(int minuteOfDay) { return FormatScheduleTime(minuteOfDay / 60, minuteOfDay % 60); }
 
 // Runs the tick decision over every minute of a day; returns the firing minutes as "HH:MM".
-std::vector<std::string> FiringMinutes(const ScheduleRules& rules) {
+std::vector<std::string> FiringMinutes(const ScheduleSettings& rules) {
     std::vector<std::string> out;
     for (int b = 0; b < kDayMinutes; ++b) {
         if (ScheduleFires(rules, {b / 60, b % 60, 0})) out.push_back(Hhmm(b));
@@ -85,7 +85,7 @@ class WholeDayMinutes : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(WholeDayMinutes, EveryMinuteMatchesTheWalk) {
     const WindowCase& c = GetParam();
-    const ScheduleRules rules = Interval(c.fromHour, c.fromMinute, c.toHour, c.toMinute,
+    const ScheduleSettings rules = Interval(c.fromHour, c.fromMinute, c.toHour, c.toMinute,
                                          kScheduleUnitMinutes, c.interval);
     const std::vector<bool> expected = WalkFirings(60 * c.fromHour + c.fromMinute,
                                                    60 * c.toHour + c.toMinute, kDayMinutes,
@@ -106,7 +106,7 @@ class WholeDaySeconds : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(WholeDaySeconds, EverySecondMatchesTheWalk) {
     const WindowCase& c = GetParam();
-    const ScheduleRules rules = Interval(c.fromHour, c.fromMinute, c.toHour, c.toMinute,
+    const ScheduleSettings rules = Interval(c.fromHour, c.fromMinute, c.toHour, c.toMinute,
                                          kScheduleUnitSeconds, c.interval);
     const std::vector<bool> expected = WalkFirings(3600 * c.fromHour + 60 * c.fromMinute,
                                                    3600 * c.toHour + 60 * c.toMinute, kDaySeconds,
@@ -150,7 +150,7 @@ TEST(ScheduleRules, WindowEndIsExcludedAndPhaseRestartsAtStart) {
 }
 
 TEST(ScheduleRules, SecondsModeLastFiringIsInTheMinuteBeforeTheEnd) {
-    const ScheduleRules rules = Interval(9, 0, 17, 0, kScheduleUnitSeconds, 10);
+    const ScheduleSettings rules = Interval(9, 0, 17, 0, kScheduleUnitSeconds, 10);
     EXPECT_TRUE(ScheduleFires(rules, {9, 0, 0}));
     EXPECT_TRUE(ScheduleFires(rules, {9, 0, 10}));
     EXPECT_FALSE(ScheduleFires(rules, {9, 0, 5}));
@@ -171,7 +171,7 @@ TEST(ScheduleRules, ActiveHoursPredicate) {
         {24, 0, 6, 0, 0, 0, true},    {24, 0, 6, 0, 6, 0, false},  {24, 0, 24, 0, 12, 0, false},
     };
     for (const Case& c : cases) {
-        ScheduleRules r = Interval(c.fromHour, c.fromMinute, c.toHour, c.toMinute, 0, 1);
+        ScheduleSettings r = Interval(c.fromHour, c.fromMinute, c.toHour, c.toMinute, 0, 1);
         EXPECT_EQ(InActiveHours(r, c.hour, c.minute), c.inside)
             << FormatScheduleTime(c.fromHour, c.fromMinute) << "-"
             << FormatScheduleTime(c.toHour, c.toMinute) << " at "
@@ -180,7 +180,7 @@ TEST(ScheduleRules, ActiveHoursPredicate) {
 }
 
 TEST(ScheduleRules, FixedTimesFireOnceInTheirMinuteWhateverTheWindow) {
-    ScheduleRules r = Interval(10, 0, 10, 0, kScheduleUnitSeconds, 3);  // empty window
+    ScheduleSettings r = Interval(10, 0, 10, 0, kScheduleUnitSeconds, 3);  // empty window
     r.mode = kScheduleModeFixedTimes;
     // Only exact "%02d:%02d" text matches: no unpadded, padded-with-space or 24:00 entries.
     r.times = {"08:30", "12:00", "8:30", "12:00 ", "24:00", "", "12:00"};
@@ -192,7 +192,7 @@ TEST(ScheduleRules, FixedTimesFireOnceInTheirMinuteWhateverTheWindow) {
 }
 
 TEST(ScheduleRules, IntervalModeIgnoresTheFixedTimesAndDisabledNeverFires) {
-    ScheduleRules r = Interval(0, 0, 24, 0, kScheduleUnitMinutes, 60);
+    ScheduleSettings r = Interval(0, 0, 24, 0, kScheduleUnitMinutes, 60);
     r.times = {"08:30"};
     EXPECT_FALSE(ScheduleFires(r, {8, 30, 0}));
     EXPECT_TRUE(ScheduleFires(r, {8, 0, 0}));
@@ -210,32 +210,14 @@ TEST(ScheduleRules, DamagedValuesAreHarmless) {
             EXPECT_TRUE(FiringMinutes(Interval(0, 0, 24, 0, unit, interval)).empty()) << interval;
         }
     }
-    ScheduleRules huge = Interval(INT_MAX, INT_MAX, INT_MIN, INT_MIN, kScheduleUnitSeconds, 7);
+    ScheduleSettings huge = Interval(INT_MAX, INT_MAX, INT_MIN, INT_MIN, kScheduleUnitSeconds, 7);
     for (int b = 0; b < kDayMinutes; ++b) {
         (void)ScheduleFires(huge, {b / 60, b % 60, 0});
     }
-    ScheduleRules unknownMode = Interval(0, 0, 24, 0, kScheduleUnitMinutes, 1);
+    ScheduleSettings unknownMode = Interval(0, 0, 24, 0, kScheduleUnitMinutes, 1);
     unknownMode.mode = 2;
     unknownMode.times = {"00:00"};
     EXPECT_TRUE(FiringMinutes(unknownMode).empty());
-}
-
-TEST(ScheduleRules, SetterValidity) {
-    struct TimeCase {
-        int hour, minute;
-        bool valid;
-    };
-    const TimeCase times[] = {{0, 0, true},    {23, 59, true},  {24, 0, true},  {24, 1, false},
-                              {25, 0, false},  {12, 60, false}, {-1, 0, false}, {0, -1, false},
-                              {24, -1, false}, {9, 5, true}};
-    for (const TimeCase& c : times) {
-        EXPECT_EQ(IsValidScheduleTime(c.hour, c.minute), c.valid) << c.hour << ":" << c.minute;
-    }
-    for (int v = -2; v <= 62; ++v) {
-        EXPECT_EQ(IsValidScheduleInterval(v), v >= 1 && v <= 60) << v;
-        EXPECT_EQ(IsValidScheduleMode(v), v == 0 || v == 1) << v;
-        EXPECT_EQ(IsValidScheduleUnit(v), v == 0 || v == 1) << v;
-    }
 }
 
 TEST(ScheduleRules, ArmingPeriod) {
@@ -250,7 +232,7 @@ TEST(ScheduleRules, ArmingPeriod) {
         {5, 1, 15, 45000, false},
     };
     for (const Case& c : cases) {
-        ScheduleRules r;
+        ScheduleSettings r;
         r.mode = c.mode;
         r.unit = c.unit;
         EXPECT_EQ(ScheduleTimerPeriodMs(r, c.second), c.periodMs)
