@@ -24,6 +24,16 @@ _dt_free_display() {
   echo ":$n"
 }
 
+# The IPA fonts stand in for the Windows faces the stamp and dialogs name.
+_dt_font_aliases() {
+  mkdir -p "$(dirname "$1")"
+  local a=""
+  a+="$(printf '<alias binding="same"><family>%s</family><prefer><family>%s</family></prefer></alias>' \
+        'ＭＳ ゴシック' IPAGothic 'ＭＳ Ｐゴシック' IPAPGothic 'ＭＳ 明朝' IPAMincho 'ＭＳ Ｐ明朝' IPAPMincho)"
+  printf '%s\n' '<?xml version="1.0"?>' '<!DOCTYPE fontconfig SYSTEM "fonts.dtd">' \
+    "<fontconfig>$a</fontconfig>" > "$1"
+}
+
 desktop_up() {
   local d=$VEMARIS_DESKTOP_DIR
   mkdir -p "$d" && chmod 700 "$d"
@@ -48,6 +58,7 @@ desktop_up() {
   export XDG_CACHE_HOME="$d/cache"
   mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
   mkdir -p "$XDG_DATA_HOME/dbus-1/services" "$XDG_CONFIG_HOME/autostart" "$XDG_CACHE_HOME"
+  _dt_font_aliases "$XDG_CONFIG_HOME/fontconfig/fonts.conf"
 
   openbox --config-file "$d/openbox-rc.xml" >"$d/openbox.log" 2>&1 &
   echo $! > "$d/openbox.pid"

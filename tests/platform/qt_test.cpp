@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFontInfo>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+#include "platform/qt/qt_widgets.h"
+
+using namespace vemaris::platform;
+using vemaris::Picture;
+
+namespace {
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "platform_qt_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+Picture filled(int w, int h, std::uint32_t rgb) {
+    Picture p(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p.setPixel(x, y, rgb);
+    return p;
+}
+
+TextFont gothic(int height) {
+    TextFont f;
+    f.faceName = "ＭＳ ゴシック";
+    f.height = height;
+    return f;
+}
+} // namespace
+
+TEST(QtText, OpaqueFillsTheMeasuredBoxAndInksInTheTextColour) {
+    app();
+    qt::QtText text;
+    Picture p = filled(200, 60, 0x000000);
+    const std::string s = "2024/01/02 現在";
+    const TextExtent e = text.measure(gothic(-20), s);
+    ASSERT_GT(e.cx, 0);
+    ASSERT_GT(e.cy, 0);
+    // Colours are 0x00BBGGRR: blue text on red.
+    text.draw(p, gothic(-20), s, 10, 5, 0xff0000, 0x0000ff, true);
+    int ink = 0, back = 0;
+    for (int y = 5; y < 5 + e.cy; ++y)
+        for (int x = 10; x < 10 + e.cx; ++x) {
+            const std::uint32_t px = p.pixel(x, y);
+            ink += px == 0x0000ff;
+            back += px == 0xff0000;
+            EXPECT_EQ(p.row(y)[x * 4 + 3], 0);
+        }
+    EXPECT_GT(ink, 20);
+    EXPECT_GT(back, ink);
+    EXPECT_EQ(p.pixel(9, 5), 0x000000u);
+    EXPECT_EQ(p.pixel(10 + e.cx, 5), 0x000000u);
+    EXPECT_EQ(p.pixel(10, 5 + e.cy), 0x000000u);
+}
+
+TEST(QtText, TransparentLeavesTheBackgroundAndCutsAtTheEdges) {
+    app();
+    qt::QtText text;
+    Picture p = filled(40, 20, 0x00ff00);
+    text.draw(p, gothic(-30), "WWWWWWWW", -15, -8, 0x000000, 0xffffff, false);
+    int green = 0, black = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            green += p.pixel(x, y) == 0x00ff00;
+            black += p.pixel(x, y) == 0x000000;
+        }
+    EXPECT_GT(green, 0);
+    EXPECT_GT(black, 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) EXPECT_NE(p.pixel(x, y), 0xffffffu);
+}
+
+TEST(QtText, HeightSignsFollowTheFontRecord) {
+    app();
+    // Positive: the cell height; negative: the character (em) height.
+    const QFont cell = qt::toQFont(gothic(24));
+    QFontMetrics m(cell);
+    EXPECT_NEAR(m.ascent() + m.descent(), 24, 1);
+    EXPECT_EQ(qt::toQFont(gothic(-24)).pixelSize(), 24);
+    TextFont bold = gothic(-12);
+    bold.weight = 700;
+    bold.italic = bold.underline = bold.strikeOut = true;
+    const QFont q = qt::toQFont(bold);
+    EXPECT_EQ(q.weight(), QFont::Bold);
+    EXPECT_TRUE(q.italic() && q.underline() && q.strikeOut());
+    const TextFont back = qt::fromQFont(q);
+    EXPECT_EQ(back.height, -12);
+    EXPECT_EQ(back.weight, 700);
+    EXPECT_TRUE(back.italic && back.underline && back.strikeOut);
+}
+
+TEST(QtTimers, RepeatUntilKilledAndZeroFiresAtOnce) {
+    app();
+    qt::QtTimers timers;
+    std::vector<int> fired;
+    QEventLoop loop;
+    timers.setHandler([&](int id) {
+        fired.push_back(id);
+        if (id == 10000) timers.kill(10000);  // one-shot use: killed in its own handler
+        if (std::count(fired.begin(), fired.end(), 7000) == 3) {
+            timers.kill(7000);
+            loop.quit();
+        }
+    });
+    timers.set(7000, 5);
+    timers.set(10000, 0);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);  // guard against a hang only
+    loop.exec();
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), 7000), 3);
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), 10000), 1);
+    EXPECT_EQ(fired.front(), 10000);
+}
+
+TEST(QtDialogs, FilterFormBecomesQtForm) {
+    struct Case { const char* in; const char* want; };
+    for (Case c : {Case{"実行ファイル (*.exe)|*.exe|すべて (*.*)|*.*||", "実行ファイル (*.exe) (*.exe);;すべて (*.*) (*.*)"},
+                   Case{"Images|*.bmp;*.jpg||", "Images (*.bmp *.jpg)"}, Case{"", ""}, Case{"odd|", "odd ()"}}) {
+        EXPECT_EQ(qt::QtDialogs::qtFilter(c.in).toStdString(), c.want) << c.in;
+    }
+}
