@@ -6,10 +6,10 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 #include "controls/dialog_units.h"
+#include "controls/sheet_tabs.h"
 #include "dialogs/alarm_page.h"
 #include "dialogs/apl_page.h"
 #include "dialogs/capture_page.h"
@@ -47,11 +47,8 @@ CMainSheet::CMainSheet(const QString& caption, QWidget* parent, const AppSetting
     option_ = new COptionPage(services_);
     pages_ = {capture_, save_, insert_, schedule_, alarm_, hotKey_, apl_, print_, option_};
 
-    tabs_ = new QTabBar(this);
+    tabs_ = new CSheetTabs(this);
     tabs_->setObjectName(QString::number(kTabsId));
-    tabs_->setDrawBase(false);
-    tabs_->setExpanding(false);
-    tabs_->setUsesScrollButtons(false);
     stack_ = new QStackedWidget(this);
     stack_->setFrameShape(QFrame::StyledPanel);
     for (CPropertyPage* p : pages_) {
@@ -68,6 +65,7 @@ CMainSheet::CMainSheet(const QString& caption, QWidget* parent, const AppSetting
     stack_->setFixedSize(largest + QSize(2 * frame, 2 * frame));
     for (int i = 0; i < kPageCount; ++i) stack_->widget(i)->setContentsMargins(frame, frame, 0, 0);
     for (CPropertyPage* p : pages_) p->move(frame, frame);
+    tabs_->setRowWidth(stack_->width());
 
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                                     QDialogButtonBox::Help, this);
@@ -86,7 +84,7 @@ CMainSheet::CMainSheet(const QString& caption, QWidget* parent, const AppSetting
     layout->addSpacing(8);
     layout->addWidget(buttons_);
 
-    connect(tabs_, &QTabBar::currentChanged, this, &CMainSheet::OnTabChanged);
+    connect(tabs_, &CSheetTabs::tabRequested, this, [this](int index) { SetActivePage(index); });
     SetSettings(settings);
 }
 
@@ -183,23 +181,12 @@ bool CMainSheet::SetActivePage(int index) {
     CPropertyPage* next = page(index);
     if (!next) return false;
     if (index == active_) return true;
-    if (CPropertyPage* current = page(active_); current && !current->Leave()) {
-        switching_ = true;
-        tabs_->setCurrentIndex(active_);
-        switching_ = false;
-        return false;
-    }
+    if (CPropertyPage* current = page(active_); current && !current->Leave()) return false;
     active_ = index;
-    switching_ = true;
     tabs_->setCurrentIndex(index);
-    switching_ = false;
     stack_->setCurrentIndex(index);
     next->Activate();
     return true;
-}
-
-void CMainSheet::OnTabChanged(int index) {
-    if (!switching_) SetActivePage(index);
 }
 
 void CMainSheet::showEvent(QShowEvent* event) {

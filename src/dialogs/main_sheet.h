@@ -9,11 +9,11 @@
 
 class QDialogButtonBox;
 class QStackedWidget;
-class QTabBar;
 
 namespace vemaris {
 
 class CPropertyPage;
+class CSheetTabs;
 class CCaptuerPage;
 class CSavePage;
 class CInsertPage;
@@ -70,12 +70,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void OnTabChanged(int index);
-
     SheetServices services_;
     int first_;
     int active_ = -1;
-    bool switching_ = false;
     int numberCleared_ = 0;
 
     CCaptuerPage* capture_;
@@ -89,7 +86,7 @@ private:
     COptionPage* option_;
     std::array<CPropertyPage*, kPageCount> pages_{};
 
-    QTabBar* tabs_ = nullptr;
+    CSheetTabs* tabs_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
 };

@@ -164,6 +164,9 @@ void CPropertyPage::FillPage() {
 void CPropertyPage::Activate() {
     if (!created_) {
         CreateControls(*units_);
+        // Children made after the page is on screen stay hidden until shown.
+        for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!c->testAttribute(Qt::WA_WState_ExplicitShowHide)) c->show();
         created_ = true;
         FillPage();
         OnInitPage();
