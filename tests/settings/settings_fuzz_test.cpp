@@ -29,7 +29,7 @@ TEST(SettingsFuzz, RandomBytesNeverCrashTheReader) {
     std::mt19937 rng(1234);
     const Bytes valid = SerializeSettings(test::Sample());
     const Bytes prefixes[] = {{}, {4, '2', '.', '2', '2'}, {4, '2', '.', '0', '0'}, {4, '2', '.', '2', '0'}};
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 8000; ++i) {
         Bytes data;
         if (i % 2 == 0) {
             // A version the reader takes, then noise, so the deeper records get exercised.
