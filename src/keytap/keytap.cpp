@@ -341,7 +341,10 @@ void Watcher::HandleEvent(xcb_generic_event_t& event)
     switch (event.response_type & 0x7f) {
     case XCB_KEY_PRESS: {
         const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(event);
-        const auto held = static_cast<std::uint16_t>(press.state & ~(XCB_MOD_MASK_LOCK | numLockMask_));
+        // Only the eight modifiers count; a held mouse button sets bits above them.
+        constexpr std::uint16_t kModifierBits = 0xff;
+        const auto held =
+            static_cast<std::uint16_t>(press.state & kModifierBits & ~(XCB_MOD_MASK_LOCK | numLockMask_));
         for (const ActiveGrab& grab : grabs_) {
             if (grab.keycode == press.detail && grab.modifierMask == held) {
                 Send(messageAtom_, (press.state & altMask_) != 0 ? KEYTAP_ALT_HELD : 0u, grab.virtualKey);

@@ -36,9 +36,13 @@ struct FreeDeleter {
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
-void Xdotool(std::initializer_list<const char*> keys)
+// `xdotool key <keys...>`, or with keyPresses false `xdotool <args...>`.
+void Xdotool(std::initializer_list<const char*> keys, bool keyPresses = true)
 {
-    std::vector<std::string> args{"xdotool", "key"};
+    std::vector<std::string> args{"xdotool"};
+    if (keyPresses) {
+        args.emplace_back("key");
+    }
     args.insert(args.end(), keys.begin(), keys.end());
     std::vector<char*> argv;
     for (std::string& a : args) {
@@ -186,10 +190,12 @@ TEST_F(KeytapTest, PrintScreenModesReportThePressAndWhetherAltWasHeld)
     Xdotool({"alt+Print", "Print"});
     ExpectPress(KEYTAP_ALT_HELD, kVkSnapshot);
     ExpectPress(0, kVkSnapshot);
-    // Caps Lock and Num Lock do not hide the key.
+    // Caps Lock, Num Lock and a held mouse button do not hide the key.
     Xdotool({"Num_Lock", "Print", "Caps_Lock", "alt+Print", "Num_Lock", "Print", "Caps_Lock"});
     ExpectPress(0, kVkSnapshot);
     ExpectPress(KEYTAP_ALT_HELD, kVkSnapshot);
+    ExpectPress(0, kVkSnapshot);
+    Xdotool({"mousedown", "1", "key", "Print", "mouseup", "1"}, false);
     ExpectPress(0, kVkSnapshot);
 }
 
