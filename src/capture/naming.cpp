@@ -3,33 +3,34 @@
 #include <algorithm>
 
 #include "capture/format_text.h"
+#include "settings/settings.h"
 
 namespace vemaris {
 
-std::string MakeOutputFileName(const NamingOptions& o, OutputFormat format,
+namespace {
+// Digit counts a name is padded to: a count from a damaged settings file must not turn into
+// a huge or left-justified field (the save page only lets 1..8 through).
+constexpr int kMinDigits = 1;
+constexpr int kMaxDigits = 8;
+} // namespace
+
+std::string MakeOutputFileName(const SaveSettings& save, OutputFormat format,
                                const CaptureTime& time) {
     const bool bmp = format == OutputFormat::Bmp;
-    std::string path = bmp ? o.bmpFolder : o.jpegFolder;
+    std::string path = bmp ? save.bmpFolder : save.jpegFolder;
     path += '/';
-    if (o.fileMode == 0) {
-        path += o.singleName;
-    } else if (o.numbering == 0) {
-        // A digit count from a damaged settings file must not turn into a huge or
-        // left-justified field; the settings page only lets 1..8 through.
-        const int width = std::clamp(o.digits, kMinDigits, kMaxDigits);
-        path += detail::FormatText("%s%0*d", o.prefix.c_str(), width, o.nextNumber);
+    if (save.fileMode == 0) {
+        path += save.singleName;
+    } else if (save.numbering == 0) {
+        const int width = std::clamp<int>(save.digits, kMinDigits, kMaxDigits);
+        path += detail::FormatText("%s%0*d", save.prefix.c_str(), width, save.nextNumber);
     } else {
-        path += detail::FormatText("%s%04d%02d%02d-%02d%02d%02d", o.prefix.c_str(), time.year,
+        path += detail::FormatText("%s%04d%02d%02d-%02d%02d%02d", save.prefix.c_str(), time.year,
                                    time.month, time.day, time.hour, time.minute, time.second);
     }
     path += '.';
-    path += bmp ? o.bmpExt : o.jpegExt;
+    path += bmp ? save.bmpExt : save.jpegExt;
     return path;
-}
-
-int WrapSequenceNumber(int number, int digits) {
-    const std::string text = detail::FormatText("%d", number);
-    return static_cast<int>(text.size()) > digits ? 1 : number;
 }
 
 } // namespace vemaris
