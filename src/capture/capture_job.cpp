@@ -1,0 +1,199 @@
+#include "capture/capture_job.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <thread>
+
+#include "capture/after_capture.h"
+#include "capture/naming.h"
+#include "capture/path_name.h"
+#include "capture/stamp.h"
+#include "imaging/dib_writer.h"
+#include "imaging/jpeg_file.h"
+#include "platform/desktop.h"
+#include "settings/settings.h"
+
+namespace vemaris {
+
+namespace {
+
+using platform::Point;
+using platform::WindowId;
+
+// The depths whose BMP the JPEG path cannot read; their JPEG comes from a 24-bit copy.
+bool NeedsJpegCopy(int bits) { return bits == 16 || bits == 32; }
+
+platform::TextFont ToTextFont(const LogFont& f) {
+    platform::TextFont t;
+    t.height = f.lfHeight;
+    t.width = f.lfWidth;
+    t.escapement = f.lfEscapement;
+    t.orientation = f.lfOrientation;
+    t.weight = f.lfWeight;
+    t.italic = f.lfItalic != 0;
+    t.underline = f.lfUnderline != 0;
+    t.strikeOut = f.lfStrikeOut != 0;
+    t.charSet = f.lfCharSet;
+    t.outPrecision = f.lfOutPrecision;
+    t.clipPrecision = f.lfClipPrecision;
+    t.quality = f.lfQuality;
+    t.pitchAndFamily = f.lfPitchAndFamily;
+    t.faceName = f.lfFaceName;
+    return t;
+}
+
+// Replaces an existing file, as the outputs always do.
+void CopyFileReplacing(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+bool TooLarge(const platform::Rect& r) {
+    const std::int64_t w = std::int64_t{r.right} - r.left, h = std::int64_t{r.bottom} - r.top;
+    return w > kMaxPictureSide || h > kMaxPictureSide;
+}
+
+} // namespace
+
+CaptureJob::CaptureJob(platform::Desktop& desktop, CaptureHost& host, CSoundPlayer& alarmPlayer)
+    : desktop_(desktop), host_(host), alarm_(alarmPlayer), clock_(CurrentLocalTime),
+      pause_([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }) {}
+
+void CaptureJob::RaisePreviousWindow() {
+    platform::Windows& windows = *desktop_.windows;
+    // The tray menu made the program the foreground; the user's window is the topmost
+    // ordinary one that is not the program's own.
+    const std::string ownCaption = windows.caption(host_.mainWindow());
+    for (WindowId w : windows.zOrder()) {
+        if (!windows.isVisible(w) || windows.isMinimised(w)) continue;
+        const std::string caption = windows.caption(w);
+        if (caption.empty()) continue;
+        if (caption == ownCaption && windows.parent(w) != platform::kNoWindow) continue;
+        windows.raise(w);
+        return;
+    }
+}
+
+CaptureArea CaptureJob::ChooseArea(bool automatic) {
+    const AppSettings& s = host_.settings();
+    CaptureArea a;
+    a.area = s.capture.area;
+    // Windows-standard keys: Print Screen takes the desktop, Alt + Print Screen the active
+    // window; a tray capture follows the last key pressed.
+    if (!automatic && s.captureKey.enabled && s.captureKey.keyMode == 2)
+        a.area = host_.altKeyCapture() ? 1 : 0;
+
+    const platform::Rect primary = desktop_.screen->primaryRect();
+    if (a.area == 1) {
+        pause_();
+        platform::Windows& windows = *desktop_.windows;
+        const WindowId w = windows.foreground();
+        platform::Rect r;
+        // The program's own window, no active window or one that vanished: the whole screen.
+        if (w == platform::kNoWindow || w == host_.mainWindow() || !windows.outerRect(w, r)) r = primary;
+        a.capture = r;
+        // Only the part on the primary screen is copied (a maximised window's frame sticks out).
+        a.copied = {std::max(r.left, primary.left), std::max(r.top, primary.top),
+                    std::min(r.right, primary.right), std::min(r.bottom, primary.bottom)};
+    } else if (a.area == 2) {
+        const Rect& u = s.capture.userRect;
+        a.capture = a.copied = {u.left, u.top, u.right, u.bottom};
+    } else {
+        a.capture = a.copied = primary;
+    }
+    return a;
+}
+
+void CaptureJob::DrawCursor(Picture& picture, const CaptureArea& area, Point first) {
+    if (!host_.settings().capture.includeCursor || !area.capture.contains(first)) return;
+    // X11 reports the pointer image the screen shows, whichever program set it, so one
+    // reading serves where Windows had to borrow the other program's input state.
+    platform::CursorImage image;
+    if (!desktop_.cursor->image(image)) return;
+    platform::blendCursor(picture, image, first.x - area.copied.left - image.hotX,
+                          first.y - area.copied.top - image.hotY);
+}
+
+void CaptureJob::DrawStamp(Picture& picture, const CaptureTime& time) {
+    const StampSettings& st = host_.settings().stamp;
+    if (picture.empty()) return;
+    const platform::TextFont font = ToTextFont(st.font);
+    const std::string text = ExpandStamp(st.text, st.dateFormat, time, *desktop_.sysinfo);
+    const platform::TextExtent e = desktop_.text->measure(font, text);
+    const int w = picture.width(), h = picture.height();
+    const int x = st.hAlign == 1 ? w / 2 - e.cx / 2 : st.hAlign == 2 ? w - e.cx : 0;
+    const int y = st.vAlign == 1 ? h / 2 - e.cy / 2 : st.vAlign == 2 ? h - e.cy : 0;
+    desktop_.text->draw(picture, font, text, x, y, static_cast<std::uint32_t>(st.textColor),
+                        static_cast<std::uint32_t>(st.backColor), st.fillBackground != 0);
+}
+
+void CaptureJob::WriteOutputs(Picture& picture, bool automatic, const CaptureTime& time,
+                              const std::string& tempBmp, const std::string& tempBmp24) {
+    AppSettings& s = host_.settings();
+    const CaptureSettings& c = s.capture;
+    const bool jpegCopy = c.outputJpeg && NeedsJpegCopy(c.colorBits);
+
+    WriteDibFile(tempBmp, picture, c.colorBits, c.outputClipboard != 0, desktop_.clipboard.get());
+    if (jpegCopy) WriteDibFile(tempBmp24, picture, 24, false, nullptr);
+
+    const bool launch = automatic ? s.launch.afterAutoCapture != 0 : s.launch.afterManualCapture != 0;
+    bool wrote = false;
+    if (c.outputBmp) {
+        const std::string name = MakeOutputFileName(s.save, OutputFormat::Bmp, time);
+        EnsureFolder(name);
+        CopyFileReplacing(tempBmp, name);
+        s.lastBmpFile = name;
+        if (launch) OpenInApplication(s.launch, OutputFormat::Bmp, name, *desktop_.shell);
+        wrote = true;
+    }
+    if (c.outputJpeg) {
+        const std::string name = MakeOutputFileName(s.save, OutputFormat::Jpeg, time);
+        EnsureFolder(name);
+        SaveBmpAsJpeg(jpegCopy ? tempBmp24 : tempBmp, name, c.jpegQuality, desktop_.messages.get());
+        if (jpegCopy) DeleteFileSilently(tempBmp24);
+        s.lastJpegFile = name;
+        if (launch) OpenInApplication(s.launch, OutputFormat::Jpeg, name, *desktop_.shell);
+        wrote = true;
+    }
+    // Once per job, so a BMP and a JPEG of one capture share their number.
+    if (wrote && s.save.fileMode == 1 && s.save.numbering == 0) {
+        // Past the largest int the number turns negative, which no digit count holds: back to 1.
+        const auto next = static_cast<std::uint32_t>(s.save.nextNumber) + 1u;
+        s.save.SetNextNumber(static_cast<std::int32_t>(next));
+    }
+}
+
+void CaptureJob::Run(bool automatic) {
+    AppSettings& s = host_.settings();
+    if (!automatic && s.capture.area == 1) RaisePreviousWindow();
+    if (s.alarm.enabled) PlayAlarm(alarm_, s.alarm.soundFile);
+    const int previousIcon = host_.showCaptureIcon();
+
+    const Point firstReading = desktop_.cursor->position();
+    const CaptureArea area = ChooseArea(automatic);
+    Picture picture;
+    if (!TooLarge(area.copied)) picture = desktop_.screen->grab(area.copied);
+    DrawCursor(picture, area, firstReading);
+
+    const CaptureTime time = clock_();
+    if (s.stamp.enabled) DrawStamp(picture, time);
+
+    // The user's private runtime folder: no other user can plant a link under these names.
+    const std::string folder = desktop_.files->tempFolder();
+    const std::string tempBmp = folder.empty() ? std::string() : folder + kTempBmpName;
+    const std::string tempBmp24 = folder.empty() ? std::string() : folder + kTempBmp24Name;
+    // A file left by an interrupted run must never pass for this capture.
+    DeleteFileSilently(tempBmp);
+    DeleteFileSilently(tempBmp24);
+    WriteOutputs(picture, automatic, time, tempBmp, tempBmp24);
+    picture = Picture();
+
+    host_.setTrayIcon(previousIcon);
+    if (s.print.enabled) host_.printCapture(tempBmp);
+    DeleteFileSilently(tempBmp);
+    host_.saveSettings();
+}
+
+} // namespace vemaris
