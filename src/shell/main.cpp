@@ -1,16 +1,14 @@
-// Entry point. Start-up proper (single instance, automation, main window) lives in the shell.
+// Entry point: start-up proper lives in the shell.
 #include <QApplication>
-#include <QMessageBox>
-#include <QSystemTrayIcon>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv)
-{
+#include "shell/vemaris_app.h"
+
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Vemaris"));
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        QMessageBox::warning(nullptr, QStringLiteral("ヴェマリス"),
-                             QStringLiteral("通知領域が見つかりません。"));
-    }
-    return 0;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    vemaris::shell::CVemarisApp vemarisApp;
+    return vemarisApp.Run(arguments, vemaris::shell::DefaultEnvironment());
 }

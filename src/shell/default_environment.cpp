@@ -1,0 +1,37 @@
+// The program's real pieces, chosen in one place.
+#include <sys/stat.h>
+
+#include "dialogs/about_box.h"
+#include "platform/qt/qt_desktop.h"
+#include "platform/qt/services.h"
+#include "settings/settings_file.h"
+#include "shell/resources.h"
+#include "shell/vemaris_app.h"
+
+namespace vemaris::shell {
+
+AppEnvironment DefaultEnvironment() {
+    AppEnvironment env;
+    env.makeDesktop = [](QWidget* mainWindow) {
+        platform::qt::DesktopOptions options;
+        options.mainWindow = mainWindow;
+        options.trayIcons = [](int id) { return LoadIconResource(id); };
+        return platform::qt::makeDesktop(options);
+    };
+    env.makeKeyHook = [] { return MakeKeytapHook(); };
+    // The settings sheet plugs in here.
+    env.makeSheet = [] { return std::make_unique<NoSheet>(); };
+    env.runAbout = [](QWidget* parent) {
+        CAboutDlg about(parent);
+        about.exec();
+    };
+    env.autostartExists = [](const std::string& name) {
+        struct stat st {};
+        return ::stat((platform::qt::GioShell::autostartFolder() + name + ".desktop").c_str(), &st) == 0;
+    };
+    env.dataFolder = SettingsFolder(ProgramFolder());
+    env.settingsPath = SettingsFilePath(env.dataFolder);
+    return env;
+}
+
+}  // namespace vemaris::shell

@@ -1,0 +1,56 @@
+#pragma once
+// Command, timer and resource numbers of the shell, and the texts it shows itself.
+#include <cstdint>
+#include <string>
+
+namespace vemaris::shell {
+
+// Tray menu commands (menu 130).
+constexpr int kCmdExit = 32771;
+constexpr int kCmdCapture = 32772;
+constexpr int kCmdProperties = 32773;
+constexpr int kCmdOpenBmpFolder = 32775;
+constexpr int kCmdOpenJpegFolder = 32776;
+constexpr int kCmdShowLatestJpeg = 32782;
+constexpr int kCmdShowLatestBmp = 32787;
+constexpr int kCmdTogglePrint = 32788;
+constexpr int kCmdToggleAlarm = 32789;
+constexpr int kCmdToggleSchedule = 32790;
+constexpr int kCmdToggleStamp = 32791;
+constexpr int kCmdAbout = 32794;
+constexpr int kCmdHelp = 57670;
+
+// Window timers of the main window.
+constexpr int kScheduleTimerId = 7000;
+constexpr int kFirstCaptureTimerId = 10000;
+
+// Resources.
+constexpr int kIconApp = 128;       // light blue lens
+constexpr int kIconSchedule = 134;  // the lens with clock hands
+constexpr int kIconCapture = 138;   // dark blue lens, while a capture runs
+constexpr int kIconSpare = 129;     // red lens, loaded and never shown
+constexpr int kMenuTray = 130;
+constexpr int kBitmapTitle = 142;
+constexpr int kToolbarTray = 154;
+constexpr int kDialogMain = 102;
+constexpr int kDialogAbout = 100;
+
+// The class library's help id of a dialog: 0x20000 plus its resource id.
+constexpr int kHelpContextBase = 0x20000;
+constexpr int kHelpCommandQuit = 2;
+
+// Menu-template item flags, and the answer of FindMnemonic that executes an item.
+constexpr std::uint32_t kMenuFlagPopup = 0x10;
+constexpr std::uint32_t kMenuFlagEnd = 0x80;
+constexpr std::uint32_t kMenuCharExecute = 2;
+
+// Texts.
+inline const std::string kAppTitle = "ヴェマリス";  // string 57344, caption of message boxes
+inline const std::string kMainCaption = "Vemaris";  // the hidden main window; equals the executable's base name
+inline const std::string kSettingsFileName = "Vemaris.Dat";
+inline const std::string kHelpMissing = "ヘルプファイルがないか、対応トピックがありません。";
+
+// The tray tooltip: the title, and the configured delay when delayed key captures are on.
+std::string TrayTooltip(bool keyDelayOn, int delaySeconds);
+
+}  // namespace vemaris::shell

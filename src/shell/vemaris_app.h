@@ -1,0 +1,56 @@
+#pragma once
+// Start-up: automation registration, the single-instance lock, handing over to a running copy,
+// and running the hidden main window until it ends.
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "shell/key_hook.h"
+#include "shell/settings_sheet.h"
+#include "shell/vemaris_dlg.h"
+
+namespace vemaris::shell {
+
+// Everything start-up takes from outside; DefaultEnvironment() gives the program's own.
+struct AppEnvironment {
+    // The platform bundle; `mainWindow` is null for the one made before the main window exists.
+    std::function<platform::Desktop(QWidget* mainWindow)> makeDesktop;
+    std::function<std::unique_ptr<KeyHook>()> makeKeyHook;
+    std::function<std::unique_ptr<SettingsSheetRunner>()> makeSheet;
+    std::function<void(QWidget* parent)> runAbout;
+    std::function<bool(const std::string& name)> autostartExists;
+    CaptureHooks capture;
+    std::string dataFolder;    // where the settings and the default output folders live
+    std::string settingsPath;  // dataFolder + "/Vemaris.Dat"
+};
+
+// The switch "Embedding" or "Automation" after "/" or "-", letters in any case.
+bool HasAutomationSwitch(const std::vector<std::string>& arguments);
+// File name of the executable without folder and extension.
+std::string ExecutableBaseName(const std::string& executablePath);
+// The running copy's window found by caption: restored, brought forward, and then its most
+// recent dialog brought forward. False when no window has that caption.
+bool BringRunningCopyForward(platform::Windows& windows, const std::string& caption);
+
+class CVemarisApp {
+public:
+    // `arguments` are the command-line arguments after the program name. Returns the exit code.
+    int Run(const std::vector<std::string>& arguments, AppEnvironment environment);
+
+    CVemarisDlg* mainWindow() const { return dlg_; }
+
+private:
+    // The platform lives as long as the application object.
+    platform::Desktop early_;
+    platform::Desktop desktop_;
+    CVemarisDlg* dlg_ = nullptr;
+    int pendingObjects_ = 0;  // objects created before the main window existed
+};
+
+// The real platform, keyboard hook, About box and (once built) settings sheet.
+AppEnvironment DefaultEnvironment();
+
+}  // namespace vemaris::shell

@@ -1,0 +1,305 @@
+#include "shell/vemaris_dlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "shell/icon_menu.h"
+#include "shell/shell_ids.h"
+#include "shell/title_window.h"
+#include "triggers/schedule_rules.h"
+
+namespace vemaris::shell {
+
+std::string TrayTooltip(bool keyDelayOn, int delaySeconds) {
+    if (!keyDelayOn) return kAppTitle;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s\n時間差: %d秒", kAppTitle.c_str(), delaySeconds);
+    return buf;
+}
+
+CVemarisDlgAutoProxy::CVemarisDlgAutoProxy(CVemarisDlg* d) : dialog(d) {
+    if (dialog) dialog->autoProxy_ = this;
+}
+
+CVemarisDlgAutoProxy::~CVemarisDlgAutoProxy() {
+    if (dialog && dialog->autoProxy_ == this) dialog->autoProxy_ = nullptr;
+}
+
+CVemarisDlg::CVemarisDlg(const std::string& dataFolder, std::string settingsPath)
+    : QWidget(nullptr), settings_(dataFolder), settingsPath_(std::move(settingsPath)),
+      captureTimerId_(kFirstCaptureTimerId) {
+    setWindowTitle(QString::fromStdString(kMainCaption));
+    settings_.LoadSettings(settingsPath_);  // a missing or damaged file leaves the defaults
+}
+
+CVemarisDlg::~CVemarisDlg() {
+    if (!shutDown_ && s_.desktop) shutdown();
+    saveSettings();
+    if (autoProxy_) {
+        autoProxy_->dialog = nullptr;
+        autoProxy_ = nullptr;
+    }
+}
+
+bool CVemarisDlg::saveSettings() const { return settings_.SaveSettingsFile(settingsPath_); }
+
+void CVemarisDlg::attach(ShellServices services) {
+    s_ = std::move(services);
+    if (!s_.keyHook) {
+        ownHook_ = MakeKeytapHook();
+        s_.keyHook = ownHook_.get();
+    }
+    if (!s_.sheet) {
+        ownSheet_ = std::make_unique<NoSheet>();
+        s_.sheet = ownSheet_.get();
+    }
+    if (!s_.popupMenu) s_.popupMenu = [](QMenu* m, QPoint p) { return m->exec(p); };
+    if (!s_.autostartExists) s_.autostartExists = [](const std::string&) { return false; };
+    if (!s_.currentSecond) {
+        s_.currentSecond = [] {
+            std::time_t now = std::time(nullptr);
+            std::tm tm{};
+            localtime_r(&now, &tm);
+            return tm.tm_sec;
+        };
+    }
+    platform::Desktop& d = *s_.desktop;
+    d.tray->setHandler([this](std::uint32_t mouse) { onTrayNotify(platform::kTrayIconId, mouse); });
+    d.timers->setHandler([this](int id) { onTimer(id); });
+    d.notify->setHandler([this](std::uint32_t w, std::uint32_t l) { onKeyNotify(w, l); });
+}
+
+void CVemarisDlg::setVisible(bool visible) {
+    // Nothing ever shows this window; it only has to exist.
+    if (!visible) QWidget::setVisible(false);
+}
+
+void CVemarisDlg::initDialog() {
+    platform::Desktop& d = *s_.desktop;
+    TitleWindow::setShowFlag(settings_.option.showTitle != 0);
+    TitleWindow::showTitle(this);
+    trayIcon_ = scheduleIcon();
+    d.tray->add(trayIcon_, tooltip());
+    const auto& key = settings_.captureKey;
+    s_.keyHook->setHotKey(key.keyMode, static_cast<std::uint16_t>(key.hotKeyCode),
+                          static_cast<std::uint16_t>(key.hotKeyModifiers));
+    s_.keyHook->start(d.notify->ownWindow());
+    armScheduleTimer();
+}
+
+void CVemarisDlg::shutdown() {
+    if (shutDown_ || !s_.desktop) return;
+    shutDown_ = true;
+    s_.desktop->timers->kill(kScheduleTimerId);
+    s_.keyHook->end();
+    s_.desktop->tray->remove();
+}
+
+int CVemarisDlg::scheduleIcon() const {
+    return settings_.schedule.enabled ? kIconSchedule : kIconApp;
+}
+
+std::string CVemarisDlg::tooltip() const {
+    const auto& key = settings_.captureKey;
+    return TrayTooltip(key.enabled && key.delayed, key.delaySeconds);
+}
+
+void CVemarisDlg::setTrayIcon(int icon) {
+    trayIcon_ = icon;
+    s_.desktop->tray->modify(trayIcon_, tooltip());
+}
+
+void CVemarisDlg::armScheduleTimer() {
+    s_.desktop->timers->set(kScheduleTimerId, ScheduleTimerPeriodMs(settings_.schedule, s_.currentSecond()));
+}
+
+void CVemarisDlg::forceForeground() {
+    // The window itself is never mapped; what the user sees of it is its open dialog.
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target) return;
+    target->raise();
+    target->activateWindow();
+    s_.desktop->windows->activate(static_cast<platform::WindowId>(target->winId()));
+}
+
+void CVemarisDlg::postCommand(int command) {
+    QMetaObject::invokeMethod(this, [this, command] { onCommand(command); }, Qt::QueuedConnection);
+}
+
+void CVemarisDlg::onCommand(int command) {
+    switch (command) {
+    case kCmdExit:
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        break;
+    case kCmdCapture: {
+        int id = captureTimerId_;
+        if (id < 0) id = kFirstCaptureTimerId;
+        const auto& key = settings_.captureKey;
+        const std::int64_t ms = key.delayed ? std::int64_t{key.delaySeconds} * 1000 : 0;
+        s_.desktop->timers->set(id, static_cast<int>(std::clamp<std::int64_t>(ms, 0, INT_MAX)));
+        // Past the largest int the counter turns negative, and the next command starts over.
+        captureTimerId_ = id == INT_MAX ? INT_MIN : id + 1;
+        break;
+    }
+    case kCmdProperties:
+        properties();
+        break;
+    case kCmdOpenBmpFolder:
+    case kCmdOpenJpegFolder:
+    case kCmdShowLatestJpeg:
+    case kCmdShowLatestBmp:
+        if (s_.capture.fileCommand) s_.capture.fileCommand(command);
+        break;
+    case kCmdTogglePrint:
+        settings_.print.enabled = !settings_.print.enabled;
+        break;
+    case kCmdToggleAlarm:
+        settings_.alarm.enabled = !settings_.alarm.enabled;
+        break;
+    case kCmdToggleSchedule:
+        settings_.schedule.enabled = !settings_.schedule.enabled;
+        setTrayIcon(scheduleIcon());
+        break;
+    case kCmdToggleStamp:
+        settings_.stamp.enabled = !settings_.stamp.enabled;
+        break;
+    case kCmdAbout:
+        about();
+        break;
+    case kCmdHelp:
+        help(kHelpContextBase + kDialogMain, 1);
+        break;
+    default:
+        break;
+    }
+}
+
+int CVemarisDlg::onTrayNotify(int iconId, std::uint32_t mouseMessage) {
+    if (iconId != platform::kTrayIconId) return 0;
+    if (mouseMessage == platform::kMouseLeftDoubleClick) {
+        postCommand(kCmdProperties);
+    } else if (mouseMessage == platform::kMouseRightButtonUp) {
+        showTrayMenu(QCursor::pos());
+    }
+    return 0;
+}
+
+std::unique_ptr<CIconMenu> CVemarisDlg::buildTrayMenu() const {
+    auto menu = std::make_unique<CIconMenu>();
+    menu->LoadMenuResource(kMenuTray);
+    menu->LoadToolbarImages(kToolbarTray);
+    CIconMenu* popup = menu->SubMenu(0);
+    if (!popup) return menu;
+    popup->CheckItem(kCmdToggleStamp, settings_.stamp.enabled != 0);
+    popup->CheckItem(kCmdToggleSchedule, settings_.schedule.enabled != 0);
+    popup->CheckItem(kCmdToggleAlarm, settings_.alarm.enabled != 0);
+    popup->CheckItem(kCmdTogglePrint, settings_.print.enabled != 0);
+    popup->EnableItem(kCmdShowLatestBmp, !settings_.lastBmpFile.empty());
+    popup->EnableItem(kCmdShowLatestJpeg, !settings_.lastJpegFile.empty());
+    popup->EnableItem(kCmdProperties, !aboutOpen_);
+    popup->EnableItem(kCmdAbout, !sheetOpen_);
+    popup->EnableItem(kCmdExit, !sheetOpen_ && !aboutOpen_);
+    return menu;
+}
+
+void CVemarisDlg::showTrayMenu(QPoint pos) {
+    std::unique_ptr<CIconMenu> menu = buildTrayMenu();
+    CIconMenu* popup = menu->SubMenu(0);
+    if (!popup) return;
+    QAction* chosen = s_.popupMenu(popup->menu(), pos);
+    const int command = chosen ? CIconMenu::CommandOf(chosen) : 0;
+    menu.reset();
+    if (command != 0) postCommand(command);
+}
+
+int CVemarisDlg::onKeyNotify(std::uint32_t wParam, std::uint32_t) {
+    const auto& key = settings_.captureKey;
+    if (!key.enabled) return 1;
+    altKeyCapture_ = key.keyMode == 2 && (wParam & 0x12) != 0;
+    postCommand(kCmdCapture);
+    return 1;
+}
+
+void CVemarisDlg::onTimer(int id) {
+    if (id == kScheduleTimerId) {
+        if (s_.capture.scheduleTick) s_.capture.scheduleTick();
+        return;
+    }
+    // Manual captures fire once each.
+    s_.desktop->timers->kill(id);
+    if (s_.capture.captureJob) s_.capture.captureJob(false);
+}
+
+void CVemarisDlg::help(int context, int command) {
+    if (command == kHelpCommandQuit) return;
+    platform::Desktop& d = *s_.desktop;
+    if (d.help->showContext(context)) return;
+    if (d.help->showIndex()) return;
+    d.messages->show(kHelpMissing, kAppTitle, platform::MsgIcon::Exclamation, platform::MsgButtons::Ok);
+}
+
+void CVemarisDlg::about() {
+    if (aboutOpen_) return;
+    aboutOpen_ = true;
+    if (s_.runAbout) s_.runAbout(this);
+    aboutOpen_ = false;
+}
+
+void CVemarisDlg::properties() {
+    if (sheetOpen_) {
+        forceForeground();
+        return;
+    }
+    platform::Desktop& d = *s_.desktop;
+    AppSettings working = settings_;
+    int numberCleared = 0;
+    sheetOpen_ = true;
+    const bool ok = s_.sheet->run(this, kAppTitle, settings_.option.alwaysOnTop != 0, working, numberCleared);
+    if (ok) {
+        // Captures may have moved the number while the sheet was open.
+        const std::int32_t liveNumber = settings_.save.nextNumber;
+        settings_ = working;
+        settings_.save.SetNextNumber(numberCleared == 1 ? 1 : liveNumber);
+        saveSettings();
+        trayIcon_ = scheduleIcon();
+        const auto& key = settings_.captureKey;
+        s_.keyHook->setHotKey(key.keyMode, static_cast<std::uint16_t>(key.hotKeyCode),
+                              static_cast<std::uint16_t>(key.hotKeyModifiers));
+        d.tray->modify(trayIcon_, tooltip());
+        const bool exists = s_.autostartExists(kAppTitle);
+        if (settings_.option.startupShortcut && !exists) {
+            d.shell->writeAutostart(kAppTitle, d.files->executablePath());
+        } else if (!settings_.option.startupShortcut && exists) {
+            d.shell->removeAutostart(kAppTitle);
+        }
+        d.timers->kill(kScheduleTimerId);
+        armScheduleTimer();
+    }
+    sheetOpen_ = false;
+}
+
+void CVemarisDlg::automationObjectCreated() {
+    if (autoProxy_) ++autoProxy_->references;
+    else new CVemarisDlgAutoProxy(this);
+}
+
+void CVemarisDlg::automationObjectReleased() {
+    if (autoProxy_ && --autoProxy_->references <= 0) delete autoProxy_;
+}
+
+void CVemarisDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (!exitAllowed()) return;  // a controller holds the program: stay, hidden
+    Q_EMIT ended();
+}
+
+}  // namespace vemaris::shell

@@ -1,0 +1,138 @@
+#pragma once
+// The hidden main window: owns the live settings, the tray icon and its menu, the timers and
+// every command. It is a real X window (so another copy, Vemclean and the key hook reach it)
+// that is never shown.
+#include <QPoint>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/desktop.h"
+#include "settings/settings.h"
+#include "shell/key_hook.h"
+#include "shell/settings_sheet.h"
+
+class QAction;
+class QMenu;
+
+namespace vemaris::shell {
+
+class CIconMenu;
+class CVemarisDlg;
+
+// The automation object: while a bus controller holds one, the program does not end.
+class CVemarisDlgAutoProxy {
+public:
+    explicit CVemarisDlgAutoProxy(CVemarisDlg* dialog);
+    ~CVemarisDlgAutoProxy();
+    CVemarisDlgAutoProxy(const CVemarisDlgAutoProxy&) = delete;
+    CVemarisDlgAutoProxy& operator=(const CVemarisDlgAutoProxy&) = delete;
+
+    CVemarisDlg* dialog = nullptr;
+    int references = 1;  // objects handed out and not yet released
+};
+
+// The pieces that later parts of the program plug into the main window.
+struct CaptureHooks {
+    std::function<void(bool automatic)> captureJob;  // one capture; false = manual
+    std::function<void()> scheduleTick;              // timer 7000 fired
+    std::function<void(int command)> fileCommand;    // 32775, 32776, 32782, 32787
+};
+
+struct ShellServices {
+    platform::Desktop* desktop = nullptr;
+    KeyHook* keyHook = nullptr;
+    SettingsSheetRunner* sheet = nullptr;
+    std::function<void(QWidget* parent)> runAbout;  // the About box, modal
+    CaptureHooks capture;
+    // Shows the popup at `pos` and returns the chosen action (null when dismissed).
+    std::function<QAction*(QMenu* popup, QPoint pos)> popupMenu;
+    // Whether the autostart entry of that name exists.
+    std::function<bool(const std::string& name)> autostartExists;
+    // Second of the current minute, for arming the schedule timer.
+    std::function<int()> currentSecond;
+};
+
+class CVemarisDlg : public QWidget {
+    Q_OBJECT
+public:
+    // Loads the settings from `settingsPath`; a missing or broken file leaves the defaults.
+    CVemarisDlg(const std::string& dataFolder, std::string settingsPath);
+    // Saves the settings file.
+    ~CVemarisDlg() override;
+
+    // Services must be attached before initDialog. The desktop is required; a missing hook,
+    // sheet or hook function is replaced by one that does nothing.
+    void attach(ShellServices services);
+    // Title, tray icon, hook, schedule timer.
+    void initDialog();
+    // Schedule timer killed, hook stopped, tray icon removed.
+    void shutdown();
+
+    AppSettings& settings() { return settings_; }
+    const std::string& settingsPath() const { return settingsPath_; }
+    bool saveSettings() const;
+
+    // Messages and commands.
+    void onCommand(int command);
+    void postCommand(int command);
+    int onTrayNotify(int iconId, std::uint32_t mouseMessage);
+    int onKeyNotify(std::uint32_t wParam, std::uint32_t lParam);
+    void onTimer(int id);
+    void help(int context, int command);
+
+    // The tray menu with the states of the moment; sub-menu 0 is the popup.
+    std::unique_ptr<CIconMenu> buildTrayMenu() const;
+    void showTrayMenu(QPoint pos);
+
+    // The tray icon for the schedule state, and switching the shown icon (the capture job
+    // shows the capture icon while it runs).
+    int scheduleIcon() const;
+    void setTrayIcon(int icon);
+    std::string tooltip() const;
+    void armScheduleTimer();
+    void forceForeground();
+
+    bool sheetOpen() const { return sheetOpen_; }
+    bool aboutOpen() const { return aboutOpen_; }
+    bool altKeyCapture() const { return altKeyCapture_; }
+    int nextCaptureTimerId() const { return captureTimerId_; }
+    void setNextCaptureTimerId(int id) { captureTimerId_ = id; }
+
+    // Automation binding.
+    bool exitAllowed() const { return autoProxy_ == nullptr; }
+    void automationObjectCreated();
+    void automationObjectReleased();
+    CVemarisDlgAutoProxy* autoProxy() const { return autoProxy_; }
+
+    void setVisible(bool visible) override;
+
+Q_SIGNALS:
+    // The dialog ended (closed while exit is allowed).
+    void ended();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class CVemarisDlgAutoProxy;
+    void properties();
+    void about();
+
+    AppSettings settings_;
+    std::string settingsPath_;
+    ShellServices s_;
+    std::unique_ptr<KeyHook> ownHook_;
+    std::unique_ptr<SettingsSheetRunner> ownSheet_;
+    CVemarisDlgAutoProxy* autoProxy_ = nullptr;
+    int trayIcon_ = 0;
+    bool sheetOpen_ = false;
+    bool aboutOpen_ = false;
+    bool altKeyCapture_ = false;
+    bool shutDown_ = false;
+    int captureTimerId_;
+};
+
+}  // namespace vemaris::shell
