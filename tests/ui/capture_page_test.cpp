@@ -163,76 +163,77 @@ class RegionWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::App();
-        dlg.SetRect({100, 80, 500, 380});
-        dlg.show();
+        window = std::make_unique<CRegionDlg>();
+        window->SetRect({100, 80, 500, 380});
+        window->show();
     }
-    QString Text(int id) const { return Find<QLabel>(&dlg, id)->text(); }
+    QString Text(int id) const { return Find<QLabel>(window.get(), id)->text(); }
     void Mouse(QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(dlg.mapFromGlobal(global)), QPointF(global), button, held,
+        QMouseEvent e(type, QPointF(window->mapFromGlobal(global)), QPointF(global), button, held,
                       Qt::NoModifier);
-        QApplication::sendEvent(&dlg, &e);
+        QApplication::sendEvent(window.get(), &e);
     }
-    CRegionDlg dlg;
+    std::unique_ptr<CRegionDlg> window;  // made after the application object
 };
 
 TEST_F(RegionWindowTest, OpensOnTheRectangleAndShowsIt) {
-    EXPECT_EQ(dlg.frameGeometry(), QRect(100, 80, 400, 300));
-    EXPECT_EQ(dlg.GetRect(), (Rect{100, 80, 500, 380}));
+    EXPECT_EQ(window->frameGeometry(), QRect(100, 80, 400, 300));
+    EXPECT_EQ(window->GetRect(), (Rect{100, 80, 500, 380}));
     EXPECT_EQ(Text(1031), QStringLiteral("位置   X = 100  Y = 80"));
     EXPECT_EQ(Text(1032), QStringLiteral("サイズ X = 400  Y = 300"));
-    EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::Tool));
-    EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    EXPECT_TRUE(dlg.windowTitle().isEmpty());
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(window->windowTitle().isEmpty());
 }
 
 TEST_F(RegionWindowTest, MovingKeepsTheSizeAndUpdatesTheTexts) {
-    dlg.move(300, 200);
-    EXPECT_EQ(dlg.GetRect(), (Rect{300, 200, 700, 500}));
+    window->move(300, 200);
+    EXPECT_EQ(window->GetRect(), (Rect{300, 200, 700, 500}));
     EXPECT_EQ(Text(1031), QStringLiteral("位置   X = 300  Y = 200"));
     EXPECT_EQ(Text(1032), QStringLiteral("サイズ X = 400  Y = 300"));
 }
 
 TEST_F(RegionWindowTest, GripDragResizesWithoutMovingAndTheGripFollowsTheCorner) {
-    auto* grip = Find(&dlg, CRegionDlg::kGripId);
+    auto* grip = Find(window.get(), CRegionDlg::kGripId);
     const QRect before = grip->geometry();
-    const int rightGap = dlg.width() - (before.x() + before.width());
-    const int bottomGap = dlg.height() - (before.y() + before.height());
+    const int rightGap = window->width() - (before.x() + before.width());
+    const int bottomGap = window->height() - (before.y() + before.height());
     const QPoint corner = grip->mapToGlobal(QPoint(grip->width(), grip->height()));
     const QPoint start = corner - QPoint(5, 6);
-    EXPECT_TRUE(dlg.InGripZone(start));
-    EXPECT_FALSE(dlg.InGripZone(corner - QPoint(17, 5)));
+    EXPECT_TRUE(window->InGripZone(start));
+    EXPECT_FALSE(window->InGripZone(corner - QPoint(17, 5)));
 
     Mouse(QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(dlg.cursor().shape(), Qt::SizeFDiagCursor);
+    EXPECT_EQ(window->cursor().shape(), Qt::SizeFDiagCursor);
     Mouse(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     Mouse(QEvent::MouseMove, start + QPoint(150, 70), Qt::NoButton, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, start + QPoint(150, 70), Qt::LeftButton, Qt::NoButton);
 
     // The new outer corner is where the grip's corner would be after the same motion.
     const Rect dragged{100, 80, corner.x() + 150, corner.y() + 70};
-    EXPECT_EQ(dlg.GetRect(), dragged);
-    EXPECT_EQ(dlg.frameGeometry().topLeft(), QPoint(100, 80));
+    EXPECT_EQ(window->GetRect(), dragged);
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(100, 80));
     EXPECT_EQ(Text(1032), QStringLiteral("サイズ X = %1  Y = %2").arg(dragged.right - 100).arg(dragged.bottom - 80));
     const QRect after = grip->geometry();
     EXPECT_EQ(after.size(), before.size());
-    EXPECT_EQ(dlg.width() - (after.x() + after.width()), rightGap);
-    EXPECT_EQ(dlg.height() - (after.y() + after.height()), bottomGap);
+    EXPECT_EQ(window->width() - (after.x() + after.width()), rightGap);
+    EXPECT_EQ(window->height() - (after.y() + after.height()), bottomGap);
 
     // After the release a move does not resize any more.
     Mouse(QEvent::MouseMove, start + QPoint(300, 300), Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(dlg.GetRect(), dragged);
+    EXPECT_EQ(window->GetRect(), dragged);
 }
 
 TEST_F(RegionWindowTest, PressOutsideTheGripDoesNotResize) {
-    const QPoint inside = dlg.mapToGlobal(QPoint(20, 20));
+    const QPoint inside = window->mapToGlobal(QPoint(20, 20));
     Mouse(QEvent::MouseButtonPress, inside, Qt::LeftButton, Qt::LeftButton);
     Mouse(QEvent::MouseMove, inside + QPoint(100, 100), Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(dlg.GetRect(), (Rect{100, 80, 500, 380}));
-    EXPECT_NE(dlg.cursor().shape(), Qt::SizeFDiagCursor);
+    EXPECT_EQ(window->GetRect(), (Rect{100, 80, 500, 380}));
+    EXPECT_NE(window->cursor().shape(), Qt::SizeFDiagCursor);
 }
 
 TEST_F(RegionWindowTest, Renders) {
-    ASSERT_TRUE(test::RenderPng(&dlg, QStringLiteral("region-window")));
+    ASSERT_TRUE(test::RenderPng(window.get(), QStringLiteral("region-window")));
 }
 
 TEST(CapturePageRender, RendersAtItsRealSize) {
