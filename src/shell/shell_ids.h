@@ -37,6 +37,7 @@ constexpr int kDialogAbout = 100;
 
 // The class library's help id of a dialog: 0x20000 plus its resource id.
 constexpr int kHelpContextBase = 0x20000;
+constexpr int kHelpCommandContext = 1;
 constexpr int kHelpCommandQuit = 2;
 
 // Menu-template item flags, and the answer of FindMnemonic that executes an item.

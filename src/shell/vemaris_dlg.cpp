@@ -64,14 +64,15 @@ void CVemarisDlg::attach(ShellServices services) {
     }
     if (!s_.popupMenu) s_.popupMenu = [](QMenu* m, QPoint p) { return m->exec(p); };
     if (!s_.autostartExists) s_.autostartExists = [](const std::string&) { return false; };
-    if (!s_.currentSecond) {
-        s_.currentSecond = [] {
+    if (!s_.localTime) {
+        s_.localTime = [] {
             std::time_t now = std::time(nullptr);
             std::tm tm{};
             localtime_r(&now, &tm);
-            return tm.tm_sec;
+            return TimeOfDay{tm.tm_hour, tm.tm_min, tm.tm_sec};
         };
     }
+    if (!s_.currentSecond) s_.currentSecond = [this] { return s_.localTime().second; };
     platform::Desktop& d = *s_.desktop;
     d.tray->setHandler([this](std::uint32_t mouse) { onTrayNotify(platform::kTrayIconId, mouse); });
     d.timers->setHandler([this](int id) { onTimer(id); });
@@ -120,6 +121,16 @@ void CVemarisDlg::setTrayIcon(int icon) {
 
 void CVemarisDlg::armScheduleTimer() {
     s_.desktop->timers->set(kScheduleTimerId, ScheduleTimerPeriodMs(settings_.schedule, s_.currentSecond()));
+}
+
+void CVemarisDlg::scheduleTick() {
+    // A minute tick is a single shot: killed now, so a capture that keeps dispatching messages
+    // cannot nest another tick, and armed again from the time after the capture, so a long
+    // capture does not push later ticks off the minute boundary.
+    if (!ScheduleTimerIsPeriodic(settings_.schedule)) s_.desktop->timers->kill(kScheduleTimerId);
+    // The enabled flag is read here, so the tray toggle needs no re-arming.
+    if (ScheduleFires(settings_.schedule, s_.localTime()) && s_.capture.captureJob) s_.capture.captureJob(true);
+    if (!shutDown_ && !ScheduleTimerIsPeriodic(settings_.schedule)) armScheduleTimer();
 }
 
 void CVemarisDlg::forceForeground() {
@@ -176,7 +187,7 @@ void CVemarisDlg::onCommand(int command) {
         about();
         break;
     case kCmdHelp:
-        help(kHelpContextBase + kDialogMain, 1);
+        help(kHelpContextBase + kDialogMain, kHelpCommandContext);
         break;
     default:
         break;
@@ -231,7 +242,7 @@ int CVemarisDlg::onKeyNotify(std::uint32_t wParam, std::uint32_t) {
 
 void CVemarisDlg::onTimer(int id) {
     if (id == kScheduleTimerId) {
-        if (s_.capture.scheduleTick) s_.capture.scheduleTick();
+        scheduleTick();
         return;
     }
     // Manual captures fire once each.

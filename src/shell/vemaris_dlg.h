@@ -13,6 +13,7 @@
 #include "settings/settings.h"
 #include "shell/key_hook.h"
 #include "shell/settings_sheet.h"
+#include "triggers/schedule_rules.h"
 
 class QAction;
 class QMenu;
@@ -37,7 +38,6 @@ public:
 // The pieces that later parts of the program plug into the main window.
 struct CaptureHooks {
     std::function<void(bool automatic)> captureJob;  // one capture; false = manual
-    std::function<void()> scheduleTick;              // timer 7000 fired
     std::function<void(int command)> fileCommand;    // 32775, 32776, 32782, 32787
 };
 
@@ -51,7 +51,9 @@ struct ShellServices {
     std::function<QAction*(QMenu* popup, QPoint pos)> popupMenu;
     // Whether the autostart entry of that name exists.
     std::function<bool(const std::string& name)> autostartExists;
-    // Second of the current minute, for arming the schedule timer.
+    // Local wall-clock time, read by the schedule tick.
+    std::function<TimeOfDay()> localTime;
+    // Second of the current minute, for arming the schedule timer; by default localTime's.
     std::function<int()> currentSecond;
 };
 
@@ -93,6 +95,8 @@ public:
     void setTrayIcon(int icon);
     std::string tooltip() const;
     void armScheduleTimer();
+    // Timer 7000: decides from the time of the moment whether to capture, then re-arms.
+    void scheduleTick();
     void forceForeground();
 
     bool sheetOpen() const { return sheetOpen_; }
