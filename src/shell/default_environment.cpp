@@ -5,7 +5,9 @@
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/services.h"
 #include "settings/settings_file.h"
+#include "shell/main_sheet_runner.h"
 #include "shell/resources.h"
+#include "shell/shell_ids.h"
 #include "shell/vemaris_app.h"
 
 namespace vemaris::shell {
@@ -19,8 +21,10 @@ AppEnvironment DefaultEnvironment() {
         return platform::qt::makeDesktop(options);
     };
     env.makeKeyHook = [] { return MakeKeytapHook(); };
-    // The settings sheet plugs in here.
-    env.makeSheet = [] { return std::make_unique<NoSheet>(); };
+    env.makeSheet = [](CVemarisDlg& mainWindow, platform::Desktop& desktop) -> std::unique_ptr<SettingsSheetRunner> {
+        return std::make_unique<MainSheetRunner>(MakeSheetServices(
+            desktop, [&mainWindow](int context) { mainWindow.help(context, kHelpCommandContext); }));
+    };
     env.runAbout = [](QWidget* parent) {
         CAboutDlg about(parent);
         about.exec();

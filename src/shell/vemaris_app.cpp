@@ -87,7 +87,7 @@ int CVemarisApp::Run(const std::vector<std::string>& arguments, AppEnvironment e
     early_ = platform::Desktop{};
 
     std::unique_ptr<KeyHook> hook = env.makeKeyHook ? env.makeKeyHook() : MakeKeytapHook();
-    std::unique_ptr<SettingsSheetRunner> sheet = env.makeSheet ? env.makeSheet() : std::make_unique<NoSheet>();
+    std::unique_ptr<SettingsSheetRunner> sheet = env.makeSheet ? env.makeSheet(*dlg, desktop) : std::make_unique<NoSheet>();
     ShellServices services;
     services.desktop = &desktop;
     services.keyHook = hook.get();

@@ -19,7 +19,9 @@ struct AppEnvironment {
     // The platform bundle; `mainWindow` is null for the one made before the main window exists.
     std::function<platform::Desktop(QWidget* mainWindow)> makeDesktop;
     std::function<std::unique_ptr<KeyHook>()> makeKeyHook;
-    std::function<std::unique_ptr<SettingsSheetRunner>()> makeSheet;
+    // The settings sheet, made once the main window and the platform exist.
+    std::function<std::unique_ptr<SettingsSheetRunner>(CVemarisDlg& mainWindow, platform::Desktop& desktop)>
+        makeSheet;
     std::function<void(QWidget* parent)> runAbout;
     std::function<bool(const std::string& name)> autostartExists;
     CaptureHooks capture;

@@ -1,0 +1,37 @@
+#include "shell/main_sheet_runner.h"
+
+#include <QDialog>
+#include <QString>
+
+#include "dialogs/main_sheet.h"
+
+namespace vemaris::shell {
+
+SheetServices MakeSheetServices(platform::Desktop& desktop, std::function<void(int context)> help) {
+    SheetServices s;
+    s.messages = desktop.messages.get();
+    s.dialogs = desktop.dialogs.get();
+    s.shell = desktop.shell.get();
+    s.files = desktop.files.get();
+    s.screen = desktop.screen.get();
+    s.sound = desktop.sound.get();
+    s.help = std::move(help);
+    return s;
+}
+
+MainSheetRunner::MainSheetRunner(SheetServices services, Exec exec)
+    : services_(std::move(services)), exec_(std::move(exec)) {
+    if (!exec_) exec_ = [](CMainSheet& sheet) { return sheet.exec(); };
+}
+
+bool MainSheetRunner::run(QWidget* parent, const std::string& caption, bool topmost, AppSettings& settings,
+                          int& numberCleared) {
+    CMainSheet sheet(QString::fromStdString(caption), parent, settings, services_);
+    sheet.setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+    if (exec_(sheet) != QDialog::Accepted) return false;
+    settings = sheet.GetSettings(settings);
+    numberCleared = sheet.numberCleared();
+    return true;
+}
+
+}  // namespace vemaris::shell

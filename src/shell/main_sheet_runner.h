@@ -1,0 +1,34 @@
+#pragma once
+// The settings sheet as the main window runs it: the real CMainSheet, modal, on the platform's
+// services.
+#include <functional>
+
+#include "dialogs/sheet_services.h"
+#include "platform/desktop.h"
+#include "shell/settings_sheet.h"
+
+namespace vemaris {
+class CMainSheet;
+}
+
+namespace vemaris::shell {
+
+// The sheet's services taken from the platform bundle; `help` is the main window's help
+// procedure for a context number.
+SheetServices MakeSheetServices(platform::Desktop& desktop, std::function<void(int context)> help);
+
+class MainSheetRunner : public SettingsSheetRunner {
+public:
+    // Runs the built sheet and returns its dialog result; QDialog::exec unless a test scripts it.
+    using Exec = std::function<int(CMainSheet& sheet)>;
+
+    explicit MainSheetRunner(SheetServices services, Exec exec = {});
+    bool run(QWidget* parent, const std::string& caption, bool topmost, AppSettings& settings,
+             int& numberCleared) override;
+
+private:
+    SheetServices services_;
+    Exec exec_;
+};
+
+}  // namespace vemaris::shell
