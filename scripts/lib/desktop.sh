@@ -48,17 +48,19 @@ desktop_up() {
   _dt_wait 15 xdpyinfo || { cat "$d/xvfb.log"; return 1; }
   setxkbmap -option srvrkeys:none
 
-  # Session bus first, so nothing started below spawns a stray one.
-  local out
-  out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || return 1
-  export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$out")
-  sed -n 2p <<<"$out" > "$d/dbus.pid"
-
+  # The folders before the bus: it reads its activation files from $XDG_DATA_HOME/dbus-1/services
+  # as it starts, so a bus started earlier would never find the program's entry.
   export XDG_RUNTIME_DIR="$d/run" XDG_DATA_HOME="$d/data" XDG_CONFIG_HOME="$d/config"
   export XDG_CACHE_HOME="$d/cache"
   mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
   mkdir -p "$XDG_DATA_HOME/dbus-1/services" "$XDG_CONFIG_HOME/autostart" "$XDG_CACHE_HOME"
   _dt_font_aliases "$XDG_CONFIG_HOME/fontconfig/fonts.conf"
+
+  # Session bus next, so nothing started below spawns a stray one.
+  local out
+  out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || return 1
+  export DBUS_SESSION_BUS_ADDRESS; DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$out")
+  sed -n 2p <<<"$out" > "$d/dbus.pid"
 
   openbox --config-file "$d/openbox-rc.xml" >"$d/openbox.log" 2>&1 &
   echo $! > "$d/openbox.pid"
