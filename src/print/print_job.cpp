@@ -17,7 +17,7 @@ int ClampToInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// a * b / c rounded down, for c > 0 and a, b >= 0 within int range.
+// a * b / c rounded down or up, for a, b >= 0 and c > 0; the callers keep a * b below 2^63.
 std::int64_t MulDivFloor(std::int64_t a, std::int64_t b, std::int64_t c) { return a * b / c; }
 std::int64_t MulDivCeil(std::int64_t a, std::int64_t b, std::int64_t c) { return (a * b + c - 1) / c; }
 
