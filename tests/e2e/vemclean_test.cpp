@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -61,6 +62,10 @@ protected:
     }
     void TearDown() override
     {
+        if (vemaris_ > 0 && waitpid(vemaris_, nullptr, WNOHANG) == 0) {
+            kill(vemaris_, SIGKILL);
+            waitpid(vemaris_, nullptr, 0);
+        }
         if (c_ != nullptr) {
             xcb_disconnect(c_);
         }
@@ -191,6 +196,80 @@ protected:
         EXPECT_GE(run.elapsed.count(), 1900);
     }
 
+    // The program started from a folder of its own, so the settings file it writes is this
+    // test's; it shares the autostart folder that Vemclean is given.
+    pid_t StartVemaris()
+    {
+        programDir_ = home_ / "program";
+        fs::create_directories(programDir_);
+        for (const char* f : {"Vemaris", "libkeytap.so"}) {
+            fs::copy_file(fs::path(VEMARIS_BIN_DIR) / f, programDir_ / f);
+        }
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (!std::string_view(*e).starts_with("XDG_CONFIG_HOME=")) {
+                env.emplace_back(*e);
+            }
+        }
+        env.push_back("XDG_CONFIG_HOME=" + (home_ / "config").string());
+        std::vector<char*> envp;
+        for (std::string& var : env) {
+            envp.push_back(var.data());
+        }
+        envp.push_back(nullptr);
+        std::string program = (programDir_ / "Vemaris").string();
+        char* argv[] = {program.data(), nullptr};
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        vemaris_ = pid;
+        return pid;
+    }
+
+    bool HasName(xcb_window_t w, xcb_atom_t property)
+    {
+        const Reply<xcb_get_property_reply_t> name(
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, property, XCB_ATOM_ANY, 0, 64), nullptr));
+        return name && xcb_get_property_value_length(name.get()) == 7 &&
+               std::memcmp(xcb_get_property_value(name.get()), "Vemaris", 7) == 0;
+    }
+
+    // Windows anywhere in the tree captioned "Vemaris" with that size: the tray icon is a small
+    // one inside the tray host.
+    int CountCaptioned(xcb_window_t w, std::uint16_t size)
+    {
+        int n = 0;
+        if (HasName(w, XCB_ATOM_WM_NAME) || HasName(w, netWmName_)) {
+            const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr));
+            n += g && g->width == size && g->height == size;
+        }
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
+        if (tree) {
+            const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+            for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+                n += CountCaptioned(kids[i], size);
+            }
+        }
+        return n;
+    }
+    int TrayIcons()
+    {
+        netWmName_ = Atom("_NET_WM_NAME");
+        return CountCaptioned(screen_->root, 24);
+    }
+
+    template <class F>
+    static bool WaitFor(F condition, std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (condition()) {
+                return true;
+            }
+            poll(nullptr, 0, 50);
+        }
+        return condition();
+    }
+
     void WriteEntry()
     {
         std::ofstream(entry_) << "[Desktop Entry]\nType=Application\nName=ヴェマリス\nExec=/nowhere/Vemaris\n";
@@ -198,6 +277,9 @@ protected:
     }
 
     fs::path home_;
+    fs::path programDir_;
+    pid_t vemaris_ = 0;
+    xcb_atom_t netWmName_ = XCB_ATOM_NONE;  // a started program not yet waited for
     fs::path entry_;
     xcb_connection_t* c_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
@@ -220,6 +302,38 @@ TEST_F(VemcleanTest, ClosesEveryWindowCaptionedVemarisAndRemovesTheEntry)
     const RunResult run = RunVemclean(true);
 
     EXPECT_EQ(ClosedWindows(), expected);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(entry_)));
+    ExpectQuietFullRun(run);
+}
+
+TEST_F(VemcleanTest, EndsTheRunningProgramWhichSavesItsSettingsAndLeavesTheTray)
+{
+    const pid_t vemaris = StartVemaris();
+    ASSERT_GT(vemaris, 0);
+    ASSERT_TRUE(WaitFor([this] { return TrayIcons() == 1; }, std::chrono::seconds(30)))
+        << "the program did not show its tray icon";
+    // The file is replaced behind its back: only a save as it ends brings its settings back.
+    const fs::path settings = programDir_ / "Vemaris.Dat";
+    const auto slurp = [&settings] {
+        std::ifstream in(settings, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    std::ofstream(settings, std::ios::trunc) << "stale";
+    WriteEntry();
+
+    const RunResult run = RunVemclean(true);
+
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(vemaris, &status, WNOHANG) == vemaris; }, std::chrono::seconds(10)))
+        << "the program is still running";
+    vemaris_ = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string saved = slurp();
+    EXPECT_NE(saved, "stale");
+    EXPECT_GT(saved.size(), 100u);
+    EXPECT_EQ(TrayIcons(), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(entry_)));
     ExpectQuietFullRun(run);
 }
