@@ -5,6 +5,7 @@
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/services.h"
 #include "settings/settings_file.h"
+#include "shell/capture_wiring.h"
 #include "shell/main_sheet_runner.h"
 #include "shell/resources.h"
 #include "shell/shell_ids.h"
@@ -24,6 +25,9 @@ AppEnvironment DefaultEnvironment() {
     env.makeSheet = [](CVemarisDlg& mainWindow, platform::Desktop& desktop) -> std::unique_ptr<SettingsSheetRunner> {
         return std::make_unique<MainSheetRunner>(MakeSheetServices(
             desktop, [&mainWindow](int context) { mainWindow.help(context, kHelpCommandContext); }));
+    };
+    env.makeCapture = [](CVemarisDlg& mainWindow, platform::Desktop& desktop) {
+        return MakeCaptureHooks(mainWindow, desktop);
     };
     env.runAbout = [](QWidget* parent) {
         CAboutDlg about(parent);

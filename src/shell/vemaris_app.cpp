@@ -93,7 +93,7 @@ int CVemarisApp::Run(const std::vector<std::string>& arguments, AppEnvironment e
     services.keyHook = hook.get();
     services.sheet = sheet.get();
     services.runAbout = env.runAbout;
-    services.capture = env.capture;
+    services.capture = env.makeCapture ? env.makeCapture(*dlg, desktop) : env.capture;
     services.autostartExists = env.autostartExists;
     dlg->attach(std::move(services));
     dlg_ = dlg.get();

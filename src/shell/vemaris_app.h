@@ -25,6 +25,9 @@ struct AppEnvironment {
     std::function<void(QWidget* parent)> runAbout;
     std::function<bool(const std::string& name)> autostartExists;
     CaptureHooks capture;
+    // The real capture hooks, made once the main window and the platform exist; when empty,
+    // `capture` is used as it is.
+    std::function<CaptureHooks(CVemarisDlg& mainWindow, platform::Desktop& desktop)> makeCapture;
     std::string dataFolder;    // where the settings and the default output folders live
     std::string settingsPath;  // dataFolder + "/Vemaris.Dat"
 };

@@ -92,6 +92,7 @@ public:
     // The tray icon for the schedule state, and switching the shown icon (the capture job
     // shows the capture icon while it runs).
     int scheduleIcon() const;
+    int trayIcon() const { return trayIcon_; }
     void setTrayIcon(int icon);
     std::string tooltip() const;
     void armScheduleTimer();
