@@ -1,25 +1,31 @@
 #pragma once
-// The capture key page: which key captures, and the delay.
-// Until its controls are built the page only carries its working copy, so the sheet's
-// transfer of the whole record works already.
+// The capture key page: keyboard capture on or off, which key (Print Screen, a user hot key, or
+// Print Screen / Alt + Print Screen), and the delay of manual captures.
 #include "dialogs/property_page.h"
 #include "settings/settings.h"
 
 namespace vemaris {
 
 class CHotKeyPage : public CPropertyPage {
+    Q_OBJECT
 public:
     static constexpr int kTemplate = 161;
     static constexpr const char* kCaption = "キャプチャーキー";
 
     CaptureKeySettings work{};
 
-    explicit CHotKeyPage(const SheetServices& services, QWidget* parent = nullptr)
-        : CPropertyPage(kTemplate, kCaption, QSize(259, 229), services, parent) {}
+    explicit CHotKeyPage(const SheetServices& services, QWidget* parent = nullptr);
 
 protected:
-    void CreateControls(const DialogUnits&) override {}
-    void DoDataExchange(CDataExchange&) override {}
+    void CreateControls(const DialogUnits& du) override;
+    void DoDataExchange(CDataExchange& dx) override;
+    void OnInitPage() override;
+    void OnActivatePage() override;
+    bool OnLeavePage() override;
+
+private:
+    void DelayEnabling();
+    void HotKeyEnabling();
 };
 
 } // namespace vemaris
