@@ -1,25 +1,45 @@
 #pragma once
-// The text insert page: the stamp's text, date format, place, colours and font.
-// Until its controls are built the page only carries its working copy, so the sheet's
-// transfer of the whole record works already.
+// The text insert page: the stamp's text, date format, place, font, text colour and the
+// background colour, with a preview of the text as a capture would expand it.
+#include <string>
+
+#include "capture/capture_time.h"
 #include "dialogs/property_page.h"
 #include "settings/settings.h"
 
 namespace vemaris {
 
+class CColorButton;
+
 class CInsertPage : public CPropertyPage {
+    Q_OBJECT
 public:
     static constexpr int kTemplate = 138;
     static constexpr const char* kCaption = "文字挿入";
 
+    // The working copy. Its background colour is the colour button's while the page is built.
     StampSettings work{};
 
-    explicit CInsertPage(const SheetServices& services, QWidget* parent = nullptr)
-        : CPropertyPage(kTemplate, kCaption, QSize(259, 229), services, parent) {}
+    explicit CInsertPage(const SheetServices& services, QWidget* parent = nullptr);
+
+    // The moment the page was made; the date list and the preview show it.
+    const CaptureTime& snapshot() const { return snapshot_; }
+    CColorButton* colourButton() const { return colour_; }
 
 protected:
-    void CreateControls(const DialogUnits&) override {}
-    void DoDataExchange(CDataExchange&) override {}
+    void CreateControls(const DialogUnits& du) override;
+    void DoDataExchange(CDataExchange& dx) override;
+    void OnActivatePage() override;
+    bool OnLeavePage() override;
+
+private:
+    void Preview();
+    void EnableColourButton();
+    void OnFont();
+
+    CaptureTime snapshot_;
+    std::string fontName_;
+    CColorButton* colour_ = nullptr;
 };
 
 } // namespace vemaris

@@ -13,6 +13,7 @@ class Shell;
 class Files;
 class Screen;
 class Sound;
+class SystemInfo;
 }
 
 struct SheetServices {
@@ -22,6 +23,8 @@ struct SheetServices {
     platform::Files* files = nullptr;
     platform::Screen* screen = nullptr;
     platform::Sound* sound = nullptr;
+    // User, computer and system names for the stamp preview.
+    platform::SystemInfo* system = nullptr;
     // The main window's help procedure, called with a context number.
     std::function<void(int context)> help;
     // The current local time; CurrentLocalTime when empty.
