@@ -23,8 +23,9 @@ AppEnvironment DefaultEnvironment() {
     };
     env.makeKeyHook = [] { return MakeKeytapHook(); };
     env.makeSheet = [](CVemarisDlg& mainWindow, platform::Desktop& desktop) -> std::unique_ptr<SettingsSheetRunner> {
-        return std::make_unique<MainSheetRunner>(MakeSheetServices(
-            desktop, [&mainWindow](int context) { mainWindow.help(context, kHelpCommandContext); }));
+        return std::make_unique<MainSheetRunner>(
+            MakeSheetServices(desktop, [&mainWindow](int context) { mainWindow.help(context, kHelpCommandContext); }),
+            MainSheetRunner::Exec{}, std::make_unique<platform::qt::CanberraSound>());
     };
     env.makeCapture = [](CVemarisDlg& mainWindow, platform::Desktop& desktop) {
         return MakeCaptureHooks(mainWindow, desktop);

@@ -19,8 +19,9 @@ SheetServices MakeSheetServices(platform::Desktop& desktop, std::function<void(i
     return s;
 }
 
-MainSheetRunner::MainSheetRunner(SheetServices services, Exec exec)
-    : services_(std::move(services)), exec_(std::move(exec)) {
+MainSheetRunner::MainSheetRunner(SheetServices services, Exec exec, std::unique_ptr<platform::Sound> ownSound)
+    : ownSound_(std::move(ownSound)), services_(std::move(services)), exec_(std::move(exec)) {
+    if (ownSound_) services_.sound = ownSound_.get();
     if (!exec_) exec_ = [](CMainSheet& sheet) { return sheet.exec(); };
 }
 
