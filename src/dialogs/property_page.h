@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialogs/sheet_services.h"
+#include "platform/app_identity.h"
 #include "platform/messages.h"
 
 class QButtonGroup;
@@ -25,8 +26,6 @@ class CEditBox;
 class CPropertyPage;
 class DialogUnits;
 
-// The caption of every message box of the sheet and its pages.
-inline constexpr const char* kAppTitle = "ヴェマリス";
 // Shown when an integer edit holds anything but an integer.
 inline constexpr const char* kIntegerMessage = "整数を入力してください。";
 

@@ -9,12 +9,12 @@
 #include <jpeglib.h>
 
 #include "imaging/bmp_file.h"
+#include "platform/app_identity.h"
 #include "platform/messages.h"
 
 namespace vemaris {
 namespace {
 
-const char* const kApplicationTitle = "ヴェマリス";
 
 struct ErrorManager {
     jpeg_error_mgr pub;  // first, so the library's pointer leads back here
@@ -95,7 +95,7 @@ bool JpegFile::Write(const std::string& path, std::span<const std::uint8_t> rgb,
     }
     if (outcome == Outcome::LibraryError) libraryMessage_ = s.error.message;
     if (outcome == Outcome::CannotOpen && messages_)
-        messages_->show(JpegCannotOpenMessage(path), kApplicationTitle, platform::MsgIcon::None,
+        messages_->show(JpegCannotOpenMessage(path), kAppTitle, platform::MsgIcon::None,
                         platform::MsgButtons::Ok);
     return ok;
 }

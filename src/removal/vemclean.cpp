@@ -18,10 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app_identity.h"
+
 namespace {
 
-constexpr std::string_view kMainWindowCaption = "Vemaris";
-constexpr std::string_view kAutostartEntryName = "ヴェマリス.desktop";
+constexpr std::string_view kMainWindowCaption = vemaris::kMainWindowCaption;
+const std::string kAutostartEntryName = std::string(vemaris::kAppTitle) + ".desktop";
 constexpr std::chrono::milliseconds kGraceTime{2000};
 // Deep enough for any window manager's frames; a bound keeps a strange tree from looping on.
 constexpr int kMaxFrameDepth = 8;

@@ -15,6 +15,7 @@ SheetServices MakeSheetServices(platform::Desktop& desktop, std::function<void(i
     s.files = desktop.files.get();
     s.screen = desktop.screen.get();
     s.sound = desktop.sound.get();
+    s.system = desktop.sysinfo.get();
     s.help = std::move(help);
     return s;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/app_identity.h"
+
 namespace vemaris::shell {
 
 // Tray menu commands (menu 130).
@@ -46,8 +48,8 @@ constexpr std::uint32_t kMenuFlagEnd = 0x80;
 constexpr std::uint32_t kMenuCharExecute = 2;
 
 // Texts.
-inline const std::string kAppTitle = "ヴェマリス";  // string 57344, caption of message boxes
-inline const std::string kMainCaption = "Vemaris";  // the hidden main window; equals the executable's base name
+inline const std::string kAppTitle = vemaris::kAppTitle;  // string 57344
+inline const std::string kMainCaption = vemaris::kMainWindowCaption;
 inline const std::string kSettingsFileName = "Vemaris.Dat";
 inline const std::string kHelpMissing = "ヘルプファイルがないか、対応トピックがありません。";
 
