@@ -13,7 +13,7 @@ namespace {
 using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::fake::FakeMessages;
-using test::BmpSpec;
+using test::BmpRecipe;
 using test::Colour;
 using test::ScratchDir;
 
@@ -112,25 +112,25 @@ TEST(BmpReaders, RowLayouts) {
     ScratchDir dir;
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpRecipe recipe;
         int x, y;               // a pixel to check
         std::uint32_t colour;   // 0xRRGGBB
         int tableEntries;       // as CDibPicture keeps them
     };
-    BmpSpec oneWide = test::Spec(1, 3, 24);  // rows of 4 bytes: 3 pixel bytes and one padding byte
+    BmpRecipe oneWide = test::Recipe(1, 3, 24);  // rows of 4 bytes: 3 pixel bytes and one padding byte
     oneWide.rows = {1, 2, 3, 0xEE, 4, 5, 6, 0xEE, 0x30, 0x20, 0x10, 0xEE};
-    BmpSpec wide1 = test::Spec(33, 2, 1);  // rows of 8 bytes
+    BmpRecipe wide1 = test::Recipe(33, 2, 1);  // rows of 8 bytes
     wide1.table = {Colour(0, 0, 0), Colour(9, 99, 199)};
     wide1.rows = {0, 0, 0, 0, 0x80, 0xAA, 0xAA, 0xAA, 0, 0, 0, 0, 0, 0, 0, 0};
-    BmpSpec all256 = test::Spec(2, 1, 8);  // colours used 0: 256 entries
+    BmpRecipe all256 = test::Recipe(2, 1, 8);  // colours used 0: 256 entries
     for (int i = 0; i < 256; ++i)
         all256.table.push_back(Colour(static_cast<std::uint8_t>(i), 0, static_cast<std::uint8_t>(255 - i)));
     all256.rows = {0, 254, 0, 0};
-    BmpSpec few = test::Spec(2, 1, 8);  // colours used 3 of 256
+    BmpRecipe few = test::Recipe(2, 1, 8);  // colours used 3 of 256
     few.clrUsed = 3;
     few.table = {Colour(1, 1, 1), Colour(2, 2, 2), Colour(70, 80, 90)};
     few.rows = {2, 200, 0, 0};  // 200 lies past the table: black
-    BmpSpec v4 = all256;  // a 108-byte header: the table follows all of it
+    BmpRecipe v4 = all256;  // a 108-byte header: the table follows all of it
     v4.headerSize = 108;
 
     for (const Case& c : {Case{"1 pixel wide, 24 bits", oneWide, 0, 2, 0x030201, 0},
@@ -141,7 +141,7 @@ TEST(BmpReaders, RowLayouts) {
                           Case{"108-byte header", v4, 1, 0, 0xFE0001, 256}}) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file("layout.bmp");
-        test::WriteBytes(path, test::BuildBmp(c.spec));
+        test::WriteBytes(path, test::BuildBmp(c.recipe));
         const BothReads r = ReadBoth(path);
         ASSERT_TRUE(r.rgb);
         ASSERT_TRUE(r.loaded);
@@ -152,10 +152,10 @@ TEST(BmpReaders, RowLayouts) {
         CDibPicture dib(target, nullptr);
         ASSERT_TRUE(dib.Load(path, false));
         EXPECT_EQ(static_cast<int>(dib.view().colours.size()), c.tableEntries);
-        EXPECT_EQ(dib.bitsOffset(), static_cast<int>(c.spec.headerSize) + 4 * c.tableEntries);
+        EXPECT_EQ(dib.bitsOffset(), static_cast<int>(c.recipe.headerSize) + 4 * c.tableEntries);
         const BitmapInfoHeader stored = LoadInfoHeader(dib.block().data());
         EXPECT_EQ(stored.clrUsed, static_cast<std::uint32_t>(c.tableEntries));
-        EXPECT_EQ(stored.sizeImage, c.spec.rows.size());
+        EXPECT_EQ(stored.sizeImage, c.recipe.rows.size());
     }
     // The second row of the 33-wide file: bit 0 of each byte after the fifth.
     const std::string path = dir.file("wide.bmp");
@@ -169,12 +169,12 @@ TEST(BmpReaders, RowLayouts) {
 
 TEST(CBmpFile, RefusesBrokenAndForeignFiles) {
     ScratchDir dir;
-    BmpSpec inside = test::Spec(1, 1, 1);
+    BmpRecipe inside = test::Recipe(1, 1, 1);
     inside.table = {Colour(0, 0, 0), Colour(255, 255, 255)};
     inside.rows = {0x80, 0, 0, 0};
     inside.offBits = 58;  // inside the colour table
     test::WriteBytes(dir.file("inside.bmp"), test::BuildBmp(inside));
-    BmpSpec sixteen = test::Spec(2, 2, 16);
+    BmpRecipe sixteen = test::Recipe(2, 2, 16);
     sixteen.rows.assign(16, 0);
     test::WriteBytes(dir.file("sixteen.bmp"), test::BuildBmp(sixteen));
 

@@ -53,7 +53,7 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
 }
 
 // A BMP file put together field by field, for layouts the writer never makes.
-struct BmpSpec {
+struct BmpRecipe {
     int width = 1;
     int height = 1;
     int bits = 24;
@@ -64,15 +64,15 @@ struct BmpSpec {
     std::int64_t offBits = -1;           // -1: right after the table
 };
 
-inline BmpSpec Spec(int width, int height, int bits) {
-    BmpSpec s;
+inline BmpRecipe Recipe(int width, int height, int bits) {
+    BmpRecipe s;
     s.width = width;
     s.height = height;
     s.bits = bits;
     return s;
 }
 
-inline std::vector<std::uint8_t> BuildBmp(const BmpSpec& s) {
+inline std::vector<std::uint8_t> BuildBmp(const BmpRecipe& s) {
     std::vector<std::uint8_t> out(14 + s.headerSize, 0);
     const std::uint32_t tableEnd = 14 + s.headerSize + 4 * static_cast<std::uint32_t>(s.table.size());
     BitmapFileHeader fh;
