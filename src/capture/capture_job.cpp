@@ -10,6 +10,7 @@
 #include "capture/naming.h"
 #include "capture/path_name.h"
 #include "capture/stamp.h"
+#include "capture/stamp_font.h"
 #include "imaging/dib_writer.h"
 #include "imaging/jpeg_file.h"
 #include "platform/desktop.h"
@@ -24,25 +25,6 @@ using platform::WindowId;
 
 // The depths whose BMP the JPEG path cannot read; their JPEG comes from a 24-bit copy.
 bool NeedsJpegCopy(int bits) { return bits == 16 || bits == 32; }
-
-platform::TextFont ToTextFont(const LogFont& f) {
-    platform::TextFont t;
-    t.height = f.lfHeight;
-    t.width = f.lfWidth;
-    t.escapement = f.lfEscapement;
-    t.orientation = f.lfOrientation;
-    t.weight = f.lfWeight;
-    t.italic = f.lfItalic != 0;
-    t.underline = f.lfUnderline != 0;
-    t.strikeOut = f.lfStrikeOut != 0;
-    t.charSet = f.lfCharSet;
-    t.outPrecision = f.lfOutPrecision;
-    t.clipPrecision = f.lfClipPrecision;
-    t.quality = f.lfQuality;
-    t.pitchAndFamily = f.lfPitchAndFamily;
-    t.faceName = f.lfFaceName;
-    return t;
-}
 
 // Replaces an existing file, as the outputs always do.
 void CopyFileReplacing(const std::string& from, const std::string& to) {
