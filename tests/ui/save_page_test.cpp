@@ -1,5 +1,6 @@
 // The save page: enabling, the example, the leave checks in their order, folder creation, the
 // folder window and the folder picker.
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QFile>
@@ -26,7 +27,8 @@ class SavePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::App();
-        root = QDir::tempPath().toStdString() + "/vemaris-save-page-test";
+        // Per process: ctest runs the cases of this file side by side.
+        root = QDir::tempPath().toStdString() + "/vemaris-save-page-test-" + std::to_string(QCoreApplication::applicationPid());
         QDir(QString::fromStdString(root)).removeRecursively();
         QDir().mkpath(QString::fromStdString(root + "/bmp"));
         QDir().mkpath(QString::fromStdString(root + "/jpeg"));

@@ -1,5 +1,6 @@
 // The settings sheet as a whole: its tabs, the transfer of every record, OK, Cancel, Help,
 // refused tab changes and the sequence number restart.
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -25,7 +26,7 @@ class SheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::App();
-        folder = QDir::tempPath().toStdString() + "/vemaris-sheet-test";
+        folder = QDir::tempPath().toStdString() + "/vemaris-sheet-test-" + std::to_string(QCoreApplication::applicationPid());
         QDir(QString::fromStdString(folder)).removeRecursively();
         QDir().mkpath(QString::fromStdString(folder));
     }
