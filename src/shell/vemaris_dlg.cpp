@@ -276,8 +276,11 @@ void CVemarisDlg::properties() {
     sheetOpen_ = true;
     const bool ok = s_.sheet->run(this, kAppTitle, settings_.option.alwaysOnTop != 0, working, numberCleared);
     if (ok) {
-        // Captures may have moved the number while the sheet was open.
+        // Captures may have moved the number and written new latest files while the sheet was
+        // open; no page edits those, so the live values stand.
         const std::int32_t liveNumber = settings_.save.nextNumber;
+        working.lastBmpFile = settings_.lastBmpFile;
+        working.lastJpegFile = settings_.lastJpegFile;
         settings_ = working;
         settings_.save.SetNextNumber(numberCleared == 1 ? 1 : liveNumber);
         saveSettings();

@@ -254,7 +254,11 @@ TEST_F(MainWindowTest, PropertiesOkAppliesEverything) {
         s.save.nextNumber = 1234;  // the sheet's copy is stale; the live number wins
         s.stamp.text = "撮影 $d";
     };
-    sheet.whileOpen = [this] { dlg->settings().save.nextNumber = 9; };  // captures ran meanwhile
+    sheet.whileOpen = [this] {  // a capture ran meanwhile
+        dlg->settings().save.nextNumber = 9;
+        dlg->settings().lastBmpFile = "/captures/VM-00008.bmp";
+        dlg->settings().lastJpegFile = "/captures/VM-00008.jpg";
+    };
     dlg->onCommand(kCmdProperties);
     EXPECT_EQ(sheet.runs, 1);
     EXPECT_EQ(sheet.lastCaption, "ヴェマリス");
@@ -262,6 +266,8 @@ TEST_F(MainWindowTest, PropertiesOkAppliesEverything) {
     const AppSettings& live = dlg->settings();
     EXPECT_EQ(live.stamp.text, "撮影 $d");
     EXPECT_EQ(live.save.nextNumber, 9);
+    EXPECT_EQ(live.lastBmpFile, "/captures/VM-00008.bmp");
+    EXPECT_EQ(live.lastJpegFile, "/captures/VM-00008.jpg");
     AppSettings saved(folder);
     ASSERT_TRUE(saved.LoadSettings(path));
     EXPECT_EQ(saved, live);
