@@ -1,6 +1,7 @@
 // Real captures of the test desktop through the real platform: windows of known solid colours
 // at known places, and the files, the clipboard and the cursor that come out.
 #include <gtest/gtest.h>
+#include "../desktop_test_support.h"
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
@@ -41,26 +42,8 @@ using vemaris::platform::WindowId;
 using vemaris::platform::x11::Connection;
 
 namespace {
-#define NEED_DESKTOP() \
-    if (!std::getenv("VEMARIS_TEST_DESKTOP")) GTEST_SKIP() << "needs the test desktop (scripts/lib/desktop.sh)"
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "capture_job_e2e_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
-
-bool spin(const std::function<bool()>& done, int limitMs = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using vemaris::test::app;
+using vemaris::test::spin;
 
 class Host : public vemaris::CaptureHost {
 public:

@@ -1,5 +1,6 @@
 // The Qt, libcanberra, D-Bus and CUPS side against the test desktop.
 #include <gtest/gtest.h>
+#include "../desktop_test_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,27 +24,8 @@ namespace fs = std::filesystem;
 using namespace vemaris::platform;
 
 namespace {
-#define NEED_DESKTOP() \
-    if (!std::getenv("VEMARIS_TEST_DESKTOP")) GTEST_SKIP() << "needs the test desktop (scripts/lib/desktop.sh)"
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "platform_qt_e2e_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
-
-// Runs the event loop until done() or a generous limit (a hang guard, not a speed check).
-bool spin(const std::function<bool()>& done, int limitMs = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using vemaris::test::app;
+using vemaris::test::spin;
 
 // Runs a program while this process keeps serving its own events; returns its output.
 QByteArray run(const QString& program, const QStringList& args, int* exitCode = nullptr) {

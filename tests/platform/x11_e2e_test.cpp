@@ -1,5 +1,6 @@
 // The xcb side against the test desktop (Xvfb + openbox).
 #include <gtest/gtest.h>
+#include "../desktop_test_support.h"
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -22,8 +23,6 @@ using namespace vemaris::platform;
 using x11::Connection;
 
 namespace {
-#define NEED_DESKTOP() \
-    if (!std::getenv("VEMARIS_TEST_DESKTOP")) GTEST_SKIP() << "needs the test desktop (scripts/lib/desktop.sh)"
 
 bool poll(const std::function<bool()>& done) {
     for (int i = 0; i < 200; ++i) {
