@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 #include <functional>
@@ -26,6 +27,7 @@
 
 #include "capture/after_capture.h"
 #include "capture/capture_job.h"
+#include "imaging/bmp_file.h"
 #include "imaging/dib_writer.h"
 #include "imaging/jpeg_file.h"
 #include "platform/qt/qt_desktop.h"
@@ -328,12 +330,28 @@ int openFiles() {
     }
     return n;
 }
+// System-wide SysV segments, and those mapped into this process.
 int shmSegments() {
     std::ifstream in("/proc/sysvipc/shm");
     std::string line;
     int n = -1;
     while (std::getline(in, line)) ++n;
     return n;
+}
+int ownShmSegments() {
+    std::ifstream in("/proc/self/maps");
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.find("/SYSV") != std::string::npos;
+    return n;
+}
+long minorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+std::string resources() {
+    return std::to_string(residentKb()) + " kB resident, " + std::to_string(openFiles()) + " fds, " +
+           std::to_string(ownShmSegments()) + " shm attached (" + std::to_string(shmSegments()) + " on the system)";
 }
 } // namespace
 
@@ -349,11 +367,15 @@ TEST(CaptureE2E, DISABLED_LatencyAgainstTheInProcessFloor) {
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     std::vector<double> job, floor;
+    long jobFaults = 0, floorFaults = 0;
     const std::string bmp = rig.folder + "/floor.bmp", jpg = rig.folder + "/floor.jpg";
     for (int i = 0; i < 30; ++i) {
+        long f0 = minorFaults();
         auto t0 = Clock::now();
         rig.job->Run(true);
         job.push_back(ms(Clock::now() - t0));
+        jobFaults += minorFaults() - f0;
+        f0 = minorFaults();
         t0 = Clock::now();
         vemaris::Picture p = rig.desktop.screen->grab(rig.desktop.screen->primaryRect());
         vemaris::WriteDibFile(bmp, p, 24, false, nullptr);
@@ -366,9 +388,45 @@ TEST(CaptureE2E, DISABLED_LatencyAgainstTheInProcessFloor) {
             }
         vemaris::JpegFile(nullptr).Write(jpg, rgb, p.width(), p.height(), 50);
         floor.push_back(ms(Clock::now() - t0));
+        floorFaults += minorFaults() - f0;
     }
     std::cout << "1920x1080, 24-bit BMP + JPEG 50: job median " << medianMs(job) << " ms, floor median "
-              << medianMs(floor) << " ms, ratio " << medianMs(job) / medianMs(floor) << "\n";
+              << medianMs(floor) << " ms, ratio " << medianMs(job) / medianMs(floor) << "; page faults per run: job "
+              << jobFaults / 30 << ", floor " << floorFaults / 30 << "\n";
+
+    // The job's road piece by piece, with the same functions: where the time above the floor goes.
+    const std::string temp = rig.folder + "/temp.bmp", out = rig.folder + "/out.bmp";
+    std::vector<double> grab, writeBmp, copyBmp, readBmp, writeJpeg, convert;
+    for (int i = 0; i < 30; ++i) {
+        auto t0 = Clock::now();
+        vemaris::Picture p = rig.desktop.screen->grab(rig.desktop.screen->primaryRect());
+        auto t1 = Clock::now();
+        vemaris::WriteDibFile(temp, p, 24, false, nullptr);
+        auto t2 = Clock::now();
+        std::error_code ec;
+        fs::copy_file(temp, out, fs::copy_options::overwrite_existing, ec);
+        auto t3 = Clock::now();
+        int w = 0, h = 0;
+        vemaris::CBmpFile reader;
+        const auto rgb = reader.Read(temp, w, h);
+        auto t4 = Clock::now();
+        vemaris::JpegFile(nullptr).Write(jpg, *rgb, w, h, 50);
+        auto t5 = Clock::now();
+        std::vector<std::uint8_t> direct(static_cast<std::size_t>(p.width()) * p.height() * 3);
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x) {
+                const std::uint8_t* px = p.row(y) + x * 4;
+                std::uint8_t* o = direct.data() + (static_cast<std::size_t>(y) * p.width() + x) * 3;
+                o[0] = px[2], o[1] = px[1], o[2] = px[0];
+            }
+        auto t6 = Clock::now();
+        grab.push_back(ms(t1 - t0)), writeBmp.push_back(ms(t2 - t1)), copyBmp.push_back(ms(t3 - t2));
+        readBmp.push_back(ms(t4 - t3)), writeJpeg.push_back(ms(t5 - t4)), convert.push_back(ms(t6 - t5));
+    }
+    std::cout << "medians (ms): grab " << medianMs(grab) << ", write BMP " << medianMs(writeBmp)
+              << ", copy BMP to output " << medianMs(copyBmp) << ", re-read BMP for JPEG " << medianMs(readBmp)
+              << " (in-memory conversion instead " << medianMs(convert) << "), write JPEG "
+              << medianMs(writeJpeg) << "\n";
 }
 
 TEST(CaptureE2E, DISABLED_SoakTwoThousandCaptures) {
@@ -379,13 +437,13 @@ TEST(CaptureE2E, DISABLED_SoakTwoThousandCaptures) {
     s.capture.colorBits = 24;
     s.capture.outputBmp = s.capture.outputJpeg = s.capture.outputClipboard = 1;
     s.save.fileMode = 0;
-    long rss50 = 0;
-    int fds50 = 0, shm50 = 0;
+    std::cout << "before: " << resources() << "\n";
+    QElapsedTimer t;
+    t.start();
     for (int i = 1; i <= 2000; ++i) {
         rig.job->Run(true);
         QCoreApplication::processEvents();
-        if (i == 50) rss50 = residentKb(), fds50 = openFiles(), shm50 = shmSegments();
+        if (i == 50 || i == 1000) std::cout << "after " << i << ": " << resources() << "\n";
     }
-    std::cout << "after 50: " << rss50 << " kB, " << fds50 << " fds, " << shm50 << " shm; after 2000: "
-              << residentKb() << " kB, " << openFiles() << " fds, " << shmSegments() << " shm\n";
+    std::cout << "after 2000: " << resources() << "; " << t.elapsed() / 1000 << " s in all\n";
 }
