@@ -157,7 +157,7 @@ public:
 class AfterCaptureE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("VEMARIS_TEST_DESKTOP")) GTEST_SKIP() << "needs the test desktop (scripts/lib/desktop.sh)";
+        NEED_DESKTOP();
         apps();
         vemaris::test::app();
         folder = apps().root + "/case " + std::to_string(++cases) + " $(touch x);'\"";
