@@ -9,6 +9,9 @@
 namespace vemaris::platform {
 
 constexpr const char* kNotifyMessageName = "vemaris_msg";
+// The hook's report that a capture key is held by another program: wParam the virtual-key
+// code, lParam the hot-key flags.
+constexpr const char* kKeyBusyMessageName = "vemaris_key_busy";
 
 class NotifyChannel {
 public:
@@ -18,6 +21,8 @@ public:
     virtual WindowId ownWindow() = 0;
     // Called for every notification that reaches the own window.
     virtual void setHandler(Handler handler) = 0;
+    // Called for every key-busy report that reaches the own window.
+    virtual void setBusyHandler(Handler handler) = 0;
     virtual bool post(WindowId target, std::uint32_t wParam, std::uint32_t lParam) = 0;
 };
 

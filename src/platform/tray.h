@@ -21,6 +21,8 @@ public:
     virtual bool add(int icon, const std::string& tooltip) = 0;
     virtual bool modify(int icon, const std::string& tooltip) = 0;
     virtual bool remove() = 0;
+    // A passing message (balloon) from the icon; false when no icon is shown.
+    virtual bool showMessage(const std::string& title, const std::string& text) = 0;
     virtual void setHandler(Handler handler) = 0;
 };
 

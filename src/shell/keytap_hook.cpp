@@ -1,7 +1,13 @@
 #include "shell/key_hook.h"
 
 #ifdef VEMARIS_HAVE_KEYTAP
+#include <string_view>
+
 #include "keytap/keytap.h"
+#include "platform/notify.h"
+
+static_assert(std::string_view(KEYTAP_MESSAGE) == vemaris::platform::kNotifyMessageName);
+static_assert(std::string_view(KEYTAP_BUSY_MESSAGE) == vemaris::platform::kKeyBusyMessageName);
 #endif
 
 namespace vemaris::shell {

@@ -56,4 +56,7 @@ inline const std::string kHelpMissing = "ヘルプファイルがないか、対
 // The tray tooltip: the title, and the configured delay when delayed key captures are on.
 std::string TrayTooltip(bool keyDelayOn, int delaySeconds);
 
+// The balloon when another program holds the capture key (`keyName` as the key page shows it).
+std::string KeyBusyText(const std::string& keyName);
+
 }  // namespace vemaris::shell

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "controls/hotkey_edit.h"
 #include "shell/icon_menu.h"
 #include "shell/shell_ids.h"
 #include "shell/title_window.h"
@@ -24,6 +25,12 @@ std::string TrayTooltip(bool keyDelayOn, int delaySeconds) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s\n時間差: %d秒", kAppTitle.c_str(), delaySeconds);
     return buf;
+}
+
+std::string KeyBusyText(const std::string& keyName) {
+    return "キャプチャーキー「" + keyName +
+           "」は他のプログラムが使用しているため、キーでのキャプチャーができません。"
+           "設定の「キャプチャーキー」ページで別のキーを選んでください。";
 }
 
 CVemarisDlgAutoProxy::CVemarisDlgAutoProxy(CVemarisDlg* d) : dialog(d) {
@@ -77,6 +84,7 @@ void CVemarisDlg::attach(ShellServices services) {
     d.tray->setHandler([this](std::uint32_t mouse) { onTrayNotify(platform::kTrayIconId, mouse); });
     d.timers->setHandler([this](int id) { onTimer(id); });
     d.notify->setHandler([this](std::uint32_t w, std::uint32_t l) { onKeyNotify(w, l); });
+    d.notify->setBusyHandler([this](std::uint32_t vk, std::uint32_t flags) { onKeyBusy(vk, flags); });
 }
 
 void CVemarisDlg::setVisible(bool visible) {
@@ -238,6 +246,15 @@ int CVemarisDlg::onKeyNotify(std::uint32_t wParam, std::uint32_t) {
     altKeyCapture_ = key.keyMode == 2 && (wParam & 0x12) != 0;
     postCommand(kCmdCapture);
     return 1;
+}
+
+void CVemarisDlg::onKeyBusy(std::uint32_t virtualKey, std::uint32_t hotKeyFlags) {
+    // Once per start: the hook reports again at every re-grab, and a key the user does not
+    // use needs no word.
+    if (keyBusyTold_ || !settings_.captureKey.enabled) return;
+    const QString name = CHotKeyEdit::KeyText(static_cast<std::uint16_t>(virtualKey),
+                                              static_cast<std::uint16_t>(hotKeyFlags));
+    keyBusyTold_ = s_.desktop->tray->showMessage(kAppTitle, KeyBusyText(name.toStdString()));
 }
 
 void CVemarisDlg::onTimer(int id) {

@@ -82,6 +82,8 @@ public:
     void postCommand(int command);
     int onTrayNotify(int iconId, std::uint32_t mouseMessage);
     int onKeyNotify(std::uint32_t wParam, std::uint32_t lParam);
+    // The hook could not grab a capture key: another program holds it.
+    void onKeyBusy(std::uint32_t virtualKey, std::uint32_t hotKeyFlags);
     void onTimer(int id);
     void help(int context, int command);
 
@@ -137,6 +139,7 @@ private:
     bool aboutOpen_ = false;
     bool altKeyCapture_ = false;
     bool shutDown_ = false;
+    bool keyBusyTold_ = false;
     int captureTimerId_;
 };
 

@@ -385,6 +385,29 @@ TEST_F(MainWindowTest, KeyNotificationPostsACaptureWhenKeyboardCaptureIsOn) {
     EXPECT_FALSE(fake.timers->isRunning(10002));
 }
 
+TEST_F(MainWindowTest, KeyHeldByAnotherProgramIsToldOnceInABalloonNamingTheKey) {
+    // Keyboard capture off: the key is not in use, nothing to tell.
+    Start([](AppSettings& s) { s.captureKey.enabled = 0; });
+    fake.notify->deliverBusy(0x2C, 0);
+    EXPECT_TRUE(fake.tray->messages.empty());
+
+    dlg->settings().captureKey.enabled = 1;
+    fake.tray->shown = false;  // no icon yet: nothing shown, so a later report still tells
+    fake.notify->deliverBusy(0x7B, 0x02 | 0x01);
+    EXPECT_TRUE(fake.tray->messages.empty());
+    fake.tray->shown = true;
+    fake.notify->deliverBusy(0x7B, 0x02 | 0x01);
+    ASSERT_EQ(fake.tray->messages.size(), 1u);
+    EXPECT_EQ(fake.tray->messages[0].title, "ヴェマリス");
+    EXPECT_EQ(fake.tray->messages[0].text,
+              "キャプチャーキー「Ctrl + Shift + F12」は他のプログラムが使用しているため、キーでの"
+              "キャプチャーができません。設定の「キャプチャーキー」ページで別のキーを選んでください。");
+    // Re-grabs report again; the user was told already.
+    fake.notify->deliverBusy(0x2C, 0x04);
+    EXPECT_EQ(fake.tray->messages.size(), 1u);
+    EXPECT_TRUE(fake.timers->running.count(10000) == 0);
+}
+
 class NoHelp : public platform::Help {
 public:
     std::vector<int> asked;

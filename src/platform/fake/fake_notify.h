@@ -14,9 +14,11 @@ public:
     WindowId own = 0x400001;
     std::vector<Posted> posted;
     Handler handler;
+    Handler busyHandler;
 
     WindowId ownWindow() override { return own; }
     void setHandler(Handler h) override { handler = std::move(h); }
+    void setBusyHandler(Handler h) override { busyHandler = std::move(h); }
     bool post(WindowId target, std::uint32_t w, std::uint32_t l) override {
         posted.push_back({target, w, l});
         if (target == own && handler) handler(w, l);
@@ -25,6 +27,10 @@ public:
     // Test side: a notification arrives.
     void deliver(std::uint32_t w, std::uint32_t l) {
         if (handler) handler(w, l);
+    }
+    // Test side: the hook reports a key held by another program.
+    void deliverBusy(std::uint32_t virtualKey, std::uint32_t flags) {
+        if (busyHandler) busyHandler(virtualKey, flags);
     }
 };
 

@@ -9,7 +9,7 @@ namespace vemaris::platform::fake {
 class FakeTray : public TrayIcon {
 public:
     struct Call {
-        std::string op;  // "add", "modify", "remove"
+        std::string op;  // "add", "modify", "remove", "message"
         int icon;
         std::string tooltip;
     };
@@ -36,6 +36,15 @@ public:
         bool was = shown;
         shown = false;
         return was;
+    }
+    struct Message {
+        std::string title, text;
+    };
+    std::vector<Message> messages;
+    bool showMessage(const std::string& title, const std::string& text) override {
+        calls.push_back({"message", 0, {}});
+        if (shown) messages.push_back({title, text});
+        return shown;
     }
     void setHandler(Handler h) override { handler = std::move(h); }
     // Test side: the user clicks.

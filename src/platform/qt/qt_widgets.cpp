@@ -28,6 +28,8 @@
 namespace vemaris::platform::qt {
 
 namespace {
+// How long a tray balloon stays, as long as a shell balloon stays by default.
+constexpr int kBalloonMs = 10000;
 QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string s(const QString& q) { return q.toUtf8().toStdString(); }
 QColor fromColorRef(std::uint32_t c) {
@@ -273,7 +275,10 @@ void QtTimers::kill(int id) {
 
 QtNotify::QtNotify(std::shared_ptr<x11::Connection> conn, QWidget* ownWindow)
     : conn_(std::move(conn)), window_(ownWindow) {
-    if (conn_ && conn_->ok()) atom_ = conn_->atom(kNotifyMessageName);
+    if (conn_ && conn_->ok()) {
+        atom_ = conn_->atom(kNotifyMessageName);
+        busyAtom_ = conn_->atom(kKeyBusyMessageName);
+    }
     if (window_) window_->winId();  // a real X window from now on
     if (QCoreApplication::instance()) QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -293,8 +298,10 @@ bool QtNotify::nativeEventFilter(const QByteArray& eventType, void* message, qin
     auto* ev = static_cast<xcb_generic_event_t*>(message);
     if ((ev->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
     auto* cm = static_cast<xcb_client_message_event_t*>(message);
-    if (cm->type != atom_ || cm->format != 32) return false;
-    if (handler_) handler_(cm->data.data32[0], cm->data.data32[1]);
+    if (cm->format != 32) return false;
+    const Handler* handler = cm->type == atom_ ? &handler_ : cm->type == busyAtom_ ? &busyHandler_ : nullptr;
+    if (!handler) return false;
+    if (*handler) (*handler)(cm->data.data32[0], cm->data.data32[1]);
     return true;
 }
 
@@ -324,6 +331,12 @@ bool QtTray::modify(int icon, const std::string& tooltip) {
     if (!tray_ || !tray_->isVisible()) return false;
     tray_->setIcon(icons_ ? icons_(icon) : QIcon());
     tray_->setToolTip(q(tooltip));
+    return true;
+}
+
+bool QtTray::showMessage(const std::string& title, const std::string& text) {
+    if (!tray_ || !tray_->isVisible()) return false;
+    tray_->showMessage(q(title), q(text), QSystemTrayIcon::Warning, kBalloonMs);
     return true;
 }
 

@@ -85,13 +85,15 @@ private:
     Handler handler_;
 };
 
-// Receives "vemaris_msg" ClientMessages through a native event filter; posts them with xcb.
+// Receives "vemaris_msg" and "vemaris_key_busy" ClientMessages through a native event filter;
+// posts the first kind with xcb.
 class QtNotify : public NotifyChannel, public QAbstractNativeEventFilter {
 public:
     QtNotify(std::shared_ptr<x11::Connection> conn, QWidget* ownWindow);
     ~QtNotify() override;
     WindowId ownWindow() override;
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
+    void setBusyHandler(Handler handler) override { busyHandler_ = std::move(handler); }
     bool post(WindowId target, std::uint32_t wParam, std::uint32_t lParam) override;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -99,7 +101,9 @@ private:
     std::shared_ptr<x11::Connection> conn_;
     QPointer<QWidget> window_;
     std::uint32_t atom_ = 0;
+    std::uint32_t busyAtom_ = 0;
     Handler handler_;
+    Handler busyHandler_;
 };
 
 class QtTray : public QObject, public TrayIcon {
@@ -111,6 +115,7 @@ public:
     bool add(int icon, const std::string& tooltip) override;
     bool modify(int icon, const std::string& tooltip) override;
     bool remove() override;
+    bool showMessage(const std::string& title, const std::string& text) override;
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
     QSystemTrayIcon* icon() const { return tray_; }
 
