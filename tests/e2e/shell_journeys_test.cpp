@@ -1,175 +1,20 @@
 // The program on the test desktop: tray icon and menu, toggles saved at exit, the close request,
 // a second start, the title, and the automation service on the session bus.
-#include <xcb/xcb.h>
-
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QThread>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <memory>
+#include <cstdio>
 
-#include "settings/settings.h"
+#include "program_fixture.h"
 
 namespace {
 
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using namespace vemaris::test;
 
-struct Geometry {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool valid() const { return w > 0; }
-};
-
-// A window of the tree, by its name and size ("WxH" or "" for any), in root coordinates.
-Geometry FindWindow(const QString& name, const QString& size) {
-    const QString tree = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    const QRegularExpression re(QStringLiteral("\"%1\":.*\\s(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)")
-                                    .arg(QRegularExpression::escape(name)));
-    for (const QString& line : tree.split(QLatin1Char('\n'))) {
-        const auto m = re.match(line);
-        if (!m.hasMatch()) continue;
-        if (!size.isEmpty() && m.captured(1) + QLatin1Char('x') + m.captured(2) != size) continue;
-        return {m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt()};
-    }
-    return {};
-}
-
-int CountWindows(const QString& name, const QString& size) {
-    const QString tree = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    int n = 0;
-    for (const QString& line : tree.split(QLatin1Char('\n')))
-        n += line.contains(QLatin1Char('"') + name + QLatin1Char('"')) && line.contains(QLatin1Char(' ') + size + QLatin1Char('+'));
-    return n;
-}
-
-template <class F>
-bool WaitFor(F condition, int ms = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition()) return true;
-        QThread::msleep(50);
-    }
-    return condition();
-}
-
-void Xdo(const QStringList& args) { RunTool(QStringLiteral("xdotool"), args); }
-
-// The close request (WM_DELETE_WINDOW) to every root child captioned "Vemaris", as Vemclean sends it.
-void SendCloseToVemaris() {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    auto atom = [c](const char* n) {
-        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(n)), n), nullptr);
-        const xcb_atom_t a = r ? r->atom : 0;
-        free(r);
-        return a;
-    };
-    const xcb_atom_t protocols = atom("WM_PROTOCOLS"), del = atom("WM_DELETE_WINDOW");
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
-    const xcb_window_t* kids = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        auto* name = xcb_get_property_reply(c, xcb_get_property(c, 0, kids[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64), nullptr);
-        const bool match = name && xcb_get_property_value_length(name) == 7 &&
-                           memcmp(xcb_get_property_value(name), "Vemaris", 7) == 0;
-        free(name);
-        if (!match) continue;
-        xcb_client_message_event_t ev{};
-        ev.response_type = XCB_CLIENT_MESSAGE;
-        ev.format = 32;
-        ev.window = kids[i];
-        ev.type = protocols;
-        ev.data.data32[0] = del;
-        xcb_send_event(c, 0, kids[i], XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
-    }
-    free(tree);
-    xcb_flush(c);
-    xcb_disconnect(c);
-}
-
-class ShellJourneys : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::getenv("VEMARIS_TEST_DESKTOP")) GTEST_SKIP() << "needs the test desktop (scripts/lib/desktop.sh)";
-        static int argc = 1;
-        static char name[] = "shell_journeys";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-        ASSERT_TRUE(dir.isValid());
-        // A program folder of its own, so the settings file is this test's.
-        for (const char* f : {"Vemaris", "libkeytap.so"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(VEMARIS_BIN_DIR "/") + QLatin1String(f), dir.filePath(QLatin1String(f))));
-        exe = dir.filePath(QStringLiteral("Vemaris"));
-        settingsPath = dir.filePath(QStringLiteral("Vemaris.Dat")).toStdString();
-    }
-    void TearDown() override {
-        for (auto& p : running)
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-    }
-    void WriteSettings(const std::function<void(vemaris::AppSettings&)>& edit) {
-        vemaris::AppSettings s(dir.path().toStdString());
-        s.option.showTitle = 0;
-        edit(s);
-        ASSERT_TRUE(s.SaveSettingsFile(settingsPath));
-    }
-    vemaris::AppSettings ReadSettings() {
-        vemaris::AppSettings s(dir.path().toStdString());
-        EXPECT_TRUE(s.LoadSettings(settingsPath));
-        return s;
-    }
-    QProcess* Start(const QStringList& args = {}) {
-        running.push_back(std::make_unique<QProcess>());
-        running.back()->start(exe, args);
-        running.back()->waitForStarted();
-        return running.back().get();
-    }
-    Geometry WaitForIcon() {
-        Geometry g;
-        WaitFor([&] { return (g = FindWindow(QStringLiteral("Vemaris"), QStringLiteral("24x24"))).valid(); });
-        return g;
-    }
-    QImage Grab(const Geometry& g) {
-        const QString file = dir.filePath(QStringLiteral("grab.png"));
-        RunTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
-                                       QStringLiteral("%1x%2+%3+%4").arg(g.w).arg(g.h).arg(g.x).arg(g.y), file});
-        return QImage(file);
-    }
-    // A right click on the icon where it is now (the tray host may have moved it).
-    void RightClick(Geometry icon) {
-        if (const Geometry now = WaitForIcon(); now.valid()) icon = now;
-        // Qt's tray turns a second right press within the double-click time into a double
-        // click, which opens nothing: leave a pause between clicks.
-        QThread::msleep(600);
-        Xdo({QStringLiteral("mousemove"), QString::number(icon.x + icon.w / 2), QString::number(icon.y + icon.h / 2),
-             QStringLiteral("click"), QStringLiteral("3")});
-    }
-
-    QTemporaryDir dir;
-    QString exe;
-    std::string settingsPath;
-    std::vector<std::unique_ptr<QProcess>> running;
-};
+class ShellJourneys : public ProgramTest {};
 
 TEST_F(ShellJourneys, TrayMenuTogglesAndExitSavesTheSettings) {
     WriteSettings([](vemaris::AppSettings& s) { s.schedule.enabled = 1; });
@@ -217,7 +62,7 @@ TEST_F(ShellJourneys, CloseRequestEndsTheProgramAndSavesTheSettings) {
     ASSERT_TRUE(WaitFor([&] { return FindWindow(QStringLiteral("トレイ"), {}).valid(); }));
     Xdo({QStringLiteral("key"), QStringLiteral("a")});
     ASSERT_TRUE(WaitFor([&] { return !FindWindow(QStringLiteral("トレイ"), {}).valid(); }));
-    QThread::msleep(200);
+    Pause(200);
     SendCloseToVemaris();
     ASSERT_TRUE(vm->waitForFinished(10000));
     EXPECT_EQ(ReadSettings().alarm.enabled, 1);
@@ -317,11 +162,11 @@ TEST_F(ShellJourneys, AutomationObjectKeepsTheProgramThroughAClose) {
     ASSERT_TRUE(object.isValid()) << object.error().message().toStdString();
     ASSERT_TRUE(WaitForIcon().valid());
     SendCloseToVemaris();
-    QThread::msleep(1000);
+    Pause(1000);
     EXPECT_TRUE(FindWindow(QStringLiteral("Vemaris"), QStringLiteral("24x24")).valid());
     EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("Vemaris.Application")));
     app.call(QStringLiteral("Release"));
-    QThread::msleep(300);
+    Pause(300);
     SendCloseToVemaris();
     EXPECT_TRUE(WaitFor([] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered(
                                         QStringLiteral("Vemaris.Application")); }));
