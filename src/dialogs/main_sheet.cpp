@@ -1,10 +1,12 @@
 #include "dialogs/main_sheet.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -190,8 +192,24 @@ bool CMainSheet::SetActivePage(int index) {
 }
 
 void CMainSheet::showEvent(QShowEvent* event) {
-    if (active_ < 0) SetActivePage(page(first_) ? first_ : 0);
+    if (active_ < 0) {
+        SetActivePage(page(first_) ? first_ : 0);
+        FocusFirstControl(page(active_));
+    }
     QDialog::showEvent(event);
+}
+
+void CMainSheet::FocusFirstControl(CPropertyPage* p) {
+    if (!p) return;
+    // Children come in the order the page made its controls, which is the template's tab order.
+    for (QWidget* w : p->findChildren<QWidget*>()) {
+        if (!w->isEnabled() || !w->isVisibleTo(p) || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->group() && !radio->isChecked()) {
+            if (QAbstractButton* checked = radio->group()->checkedButton(); checked && checked->isEnabled()) w = checked;
+        }
+        w->setFocus(Qt::TabFocusReason);
+        return;
+    }
 }
 
 void CMainSheet::accept() {
@@ -213,7 +231,7 @@ void CMainSheet::keyPressEvent(QKeyEvent* event) {
         if (event->key() == Qt::Key_Backtab || event->key() == Qt::Key_PageUp) step = -1;
         if (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier)) step = -1;
         if (step != 0) {
-            SetActivePage((active_ + step + kPageCount) % kPageCount);
+            if (SetActivePage((active_ + step + kPageCount) % kPageCount)) FocusFirstControl(page(active_));
             return;
         }
     }

@@ -70,6 +70,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Puts the keyboard focus on the page's first control that takes it from the Tab key (the
+    // checked button of a radio group), so the sheet can be used without a mouse.
+    static void FocusFirstControl(CPropertyPage* page);
+
     SheetServices services_;
     int first_;
     int active_ = -1;

@@ -32,6 +32,7 @@ AppEnvironment DefaultEnvironment() {
     };
     env.runAbout = [](QWidget* parent) {
         CAboutDlg about(parent);
+        about.setWindowModality(Qt::WindowModal);  // the tray stays usable, as for the sheet
         about.exec();
     };
     env.autostartExists = [](const std::string& name) {

@@ -30,6 +30,9 @@ bool MainSheetRunner::run(QWidget* parent, const std::string& caption, bool topm
                           int& numberCleared) {
     CMainSheet sheet(QString::fromStdString(caption), parent, settings, services_);
     sheet.setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+    // Modal to the hidden main window only: the tray icon, a window of its own, keeps taking
+    // clicks, so a second double click can bring this sheet forward.
+    sheet.setWindowModality(Qt::WindowModal);
     if (exec_(sheet) != QDialog::Accepted) return false;
     settings = sheet.GetSettings(settings);
     numberCleared = sheet.numberCleared();

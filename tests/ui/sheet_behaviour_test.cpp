@@ -179,6 +179,19 @@ TEST_F(SheetTest, ARefusingPageKeepsTheTabAndTheSheetOpen) {
     EXPECT_EQ(sheet->GetSettings(Live()).capture.userRect.left, 5);
 }
 
+TEST_F(SheetTest, KeyboardFocusStartsOnThePageAndFollowsCtrlTab) {
+    auto sheet = Open(Live());
+    // The area group's checked button, not its first one.
+    ASSERT_NE(sheet->focusWidget(), nullptr);
+    EXPECT_EQ(sheet->focusWidget()->objectName(), QStringLiteral("1030"));
+    QTest::keyClick(sheet.get(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(sheet->activeIndex(), 1);
+    EXPECT_TRUE(sheet->page(1)->isAncestorOf(sheet->focusWidget()));
+    QTest::keyClick(sheet.get(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(sheet->activeIndex(), 0);
+    EXPECT_EQ(sheet->focusWidget()->objectName(), QStringLiteral("1030"));
+}
+
 TEST_F(SheetTest, HelpAsksForTheActivePagesTopic) {
     auto sheet = Open(Live());
     Find<QPushButton>(sheet.get(), CMainSheet::kHelpId)->click();
