@@ -11,6 +11,7 @@
 #include "capture/path_name.h"
 #include "capture/stamp.h"
 #include "capture/stamp_font.h"
+#include "imaging/colour_tables.h"
 #include "imaging/dib_writer.h"
 #include "imaging/jpeg_file.h"
 #include "platform/desktop.h"
@@ -23,8 +24,11 @@ namespace {
 using platform::Point;
 using platform::WindowId;
 
-// The depths whose BMP the JPEG path cannot read; their JPEG comes from a 24-bit copy.
-bool NeedsJpegCopy(int bits) { return bits == 16 || bits == 32; }
+// The JPEG shows what the BMP shows: the colours of the chosen depth, except at 16 and 32 bits,
+// whose JPEG has always come from a 24-bit copy of the picture as it stands.
+void TakeJpegColours(Picture& picture, int bits) {
+    if (bits != 16 && bits != 32) ReduceColours(picture, bits);
+}
 
 // Replaces an existing file, as the outputs always do.
 void CopyFileReplacing(const std::string& from, const std::string& to) {
@@ -112,13 +116,11 @@ void CaptureJob::DrawStamp(Picture& picture, const CaptureTime& time) {
 }
 
 void CaptureJob::WriteOutputs(Picture& picture, bool automatic, const CaptureTime& time,
-                              const std::string& tempBmp, const std::string& tempBmp24) {
+                              const std::string& tempBmp) {
     AppSettings& s = host_.settings();
     const CaptureSettings& c = s.capture;
-    const bool jpegCopy = c.outputJpeg && NeedsJpegCopy(c.colorBits);
 
     WriteDibFile(tempBmp, picture, c.colorBits, c.outputClipboard != 0, desktop_.clipboard.get());
-    if (jpegCopy) WriteDibFile(tempBmp24, picture, 24, false, nullptr);
 
     const bool launch = automatic ? s.launch.afterAutoCapture != 0 : s.launch.afterManualCapture != 0;
     bool wrote = false;
@@ -133,8 +135,10 @@ void CaptureJob::WriteOutputs(Picture& picture, bool automatic, const CaptureTim
     if (c.outputJpeg) {
         const std::string name = MakeOutputFileName(s.save, OutputFormat::Jpeg, time);
         EnsureFolder(name);
-        SaveBmpAsJpeg(jpegCopy ? tempBmp24 : tempBmp, name, c.jpegQuality, desktop_.messages.get());
-        if (jpegCopy) DeleteFileSilently(tempBmp24);
+        // From the picture in memory rather than the temporary file read back: the same
+        // colours, without a second pass over the disk.
+        TakeJpegColours(picture, c.colorBits);
+        JpegFile(desktop_.messages.get()).WritePicture(name, picture, c.jpegQuality);
         s.lastJpegFile = name;
         if (launch) OpenInApplication(s.launch, OutputFormat::Jpeg, name, *desktop_.shell);
         wrote = true;
@@ -165,11 +169,11 @@ void CaptureJob::Run(bool automatic) {
     // The user's private runtime folder: no other user can plant a link under these names.
     const std::string folder = desktop_.files->tempFolder();
     const std::string tempBmp = folder.empty() ? std::string() : folder + kTempBmpName;
-    const std::string tempBmp24 = folder.empty() ? std::string() : folder + kTempBmp24Name;
-    // A file left by an interrupted run must never pass for this capture.
+    // A file left by an interrupted run must never pass for this capture (the second name is
+    // an older version's 24-bit copy).
     DeleteFileSilently(tempBmp);
-    DeleteFileSilently(tempBmp24);
-    WriteOutputs(picture, automatic, time, tempBmp, tempBmp24);
+    if (!folder.empty()) DeleteFileSilently(folder + kTempBmp24Name);
+    WriteOutputs(picture, automatic, time, tempBmp);
     picture = Picture();
 
     host_.setTrayIcon(previousIcon);

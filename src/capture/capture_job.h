@@ -39,6 +39,7 @@ public:
 
 // Names of the temporary files, inside the user's private temporary folder.
 inline constexpr const char* kTempBmpName = "VM-TEMP.bmp";
+// The 24-bit copy earlier versions made for the JPEG; only removed now, if one was left.
 inline constexpr const char* kTempBmp24Name = "VM-TEMP2.bmp";
 
 // What the grab is made of, decided before any pixel is read.
@@ -78,7 +79,7 @@ private:
     void DrawCursor(Picture& picture, const CaptureArea& area, platform::Point firstReading);
     void DrawStamp(Picture& picture, const CaptureTime& time);
     void WriteOutputs(Picture& picture, bool automatic, const CaptureTime& time,
-                      const std::string& tempBmp, const std::string& tempBmp24);
+                      const std::string& tempBmp);
 
     platform::Desktop& desktop_;
     CaptureHost& host_;

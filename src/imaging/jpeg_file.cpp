@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,25 +40,41 @@ extern "C" void ReturnToRecoveryPoint(j_common_ptr cinfo) {
 // Warnings go nowhere: the program has no console and keeps no log.
 extern "C" void IgnoreMessage(j_common_ptr) {}
 
+// The rows handed to the library: RGB, or the picture's B,G,R,x taken as they are where the
+// library knows that layout (no conversion pass over the picture).
+struct Source {
+    const std::uint8_t* first;
+    std::size_t rowBytes;
+    int width, height, components;
+    J_COLOR_SPACE space;
+};
+
 // Everything that may jump back lives in `s`, outside this frame, and no object here has a
 // destructor, so the jump skips nothing that needs cleaning up.
-Outcome Compress(Session* s, const char* path, const std::uint8_t* rgb, int width, int height,
-                 int quality) {
+Outcome Compress(Session* s, const char* path, const Source* src, int quality, std::uint8_t* scratch) {
     if (setjmp(s->error.recovery) != 0) return Outcome::LibraryError;
     jpeg_create_compress(&s->cinfo);
     s->out = std::fopen(path, "wbe");
     if (!s->out) return Outcome::CannotOpen;
     jpeg_stdio_dest(&s->cinfo, s->out);
-    s->cinfo.image_width = static_cast<JDIMENSION>(width);
-    s->cinfo.image_height = static_cast<JDIMENSION>(height);
-    s->cinfo.input_components = 3;
-    s->cinfo.in_color_space = JCS_RGB;
+    s->cinfo.image_width = static_cast<JDIMENSION>(src->width);
+    s->cinfo.image_height = static_cast<JDIMENSION>(src->height);
+    s->cinfo.input_components = src->components;
+    s->cinfo.in_color_space = src->space;
     jpeg_set_defaults(&s->cinfo);
     jpeg_set_quality(&s->cinfo, quality, TRUE);
     jpeg_start_compress(&s->cinfo, TRUE);
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     while (s->cinfo.next_scanline < s->cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(rgb + s->cinfo.next_scanline * rowBytes);
+        const std::uint8_t* in = src->first + s->cinfo.next_scanline * src->rowBytes;
+        JSAMPROW row = const_cast<JSAMPLE*>(in);
+        if (scratch) {  // B,G,R,x to R,G,B for a library without the extended layouts
+            for (int x = 0; x < src->width; ++x) {
+                scratch[3 * x] = in[4 * x + 2];
+                scratch[3 * x + 1] = in[4 * x + 1];
+                scratch[3 * x + 2] = in[4 * x];
+            }
+            row = scratch;
+        }
         jpeg_write_scanlines(&s->cinfo, &row, 1);
     }
     jpeg_finish_compress(&s->cinfo);
@@ -70,19 +87,41 @@ std::string JpegCannotOpenMessage(const std::string& path) {
     return "JpegFile :\nCan't open " + path + "\n";
 }
 
+struct JpegFile::Rows {
+    Source source;
+    bool convert;
+};
+
 bool JpegFile::Write(const std::string& path, std::span<const std::uint8_t> rgb, int width,
                      int height, int quality) {
     libraryMessage_.clear();
     if (rgb.empty() || width <= 0 || height <= 0 ||
         rgb.size() / 3 / static_cast<std::size_t>(width) < static_cast<std::size_t>(height))
         return false;
+    return WriteRows(path, {{rgb.data(), static_cast<std::size_t>(width) * 3, width, height, 3, JCS_RGB}, false},
+                     quality);
+}
 
+bool JpegFile::WritePicture(const std::string& path, const Picture& picture, int quality) {
+    libraryMessage_.clear();
+    if (picture.empty()) return false;
+#ifdef JCS_EXTENSIONS
+    return WriteRows(path, {{picture.data(), picture.stride(), picture.width(), picture.height(), 4, JCS_EXT_BGRX}, false},
+                     quality);
+#else
+    return WriteRows(path, {{picture.data(), picture.stride(), picture.width(), picture.height(), 3, JCS_RGB}, true},
+                     quality);
+#endif
+}
+
+bool JpegFile::WriteRows(const std::string& path, const Rows& rows, int quality) {
     Session s{};
     s.cinfo.err = jpeg_std_error(&s.error.pub);
     s.error.pub.error_exit = ReturnToRecoveryPoint;
     s.error.pub.output_message = IgnoreMessage;
 
-    const Outcome outcome = Compress(&s, path.c_str(), rgb.data(), width, height, quality);
+    std::vector<std::uint8_t> scratch(rows.convert ? static_cast<std::size_t>(rows.source.width) * 3 : 0);
+    const Outcome outcome = Compress(&s, path.c_str(), &rows.source, quality, rows.convert ? scratch.data() : nullptr);
     jpeg_destroy_compress(&s.cinfo);
 
     bool ok = outcome == Outcome::Written;

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "imaging/picture.h"
+
 namespace vemaris {
 
 namespace platform {
@@ -25,10 +27,16 @@ public:
     bool Write(const std::string& path, std::span<const std::uint8_t> rgb, int width, int height,
                int quality);
 
+    // Writes the picture's own pixels as a baseline JPEG, with the same results as Write.
+    bool WritePicture(const std::string& path, const Picture& picture, int quality);
+
     // The library's text for the last failure; kept for debugging, never shown.
     const std::string& libraryMessage() const { return libraryMessage_; }
 
 private:
+    struct Rows;
+    bool WriteRows(const std::string& path, const Rows& rows, int quality);
+
     platform::Messages* messages_;
     std::string libraryMessage_;
 };

@@ -27,7 +27,6 @@
 
 #include "capture/after_capture.h"
 #include "capture/capture_job.h"
-#include "imaging/bmp_file.h"
 #include "imaging/dib_writer.h"
 #include "imaging/jpeg_file.h"
 #include "platform/qt/qt_desktop.h"
@@ -396,7 +395,7 @@ TEST(CaptureE2E, DISABLED_LatencyAgainstTheInProcessFloor) {
 
     // The job's road piece by piece, with the same functions: where the time above the floor goes.
     const std::string temp = rig.folder + "/temp.bmp", out = rig.folder + "/out.bmp";
-    std::vector<double> grab, writeBmp, copyBmp, readBmp, writeJpeg, convert;
+    std::vector<double> grab, writeBmp, copyBmp, writeJpeg;
     for (int i = 0; i < 30; ++i) {
         auto t0 = Clock::now();
         vemaris::Picture p = rig.desktop.screen->grab(rig.desktop.screen->primaryRect());
@@ -406,27 +405,14 @@ TEST(CaptureE2E, DISABLED_LatencyAgainstTheInProcessFloor) {
         std::error_code ec;
         fs::copy_file(temp, out, fs::copy_options::overwrite_existing, ec);
         auto t3 = Clock::now();
-        int w = 0, h = 0;
-        vemaris::CBmpFile reader;
-        const auto rgb = reader.Read(temp, w, h);
+        vemaris::JpegFile(nullptr).WritePicture(jpg, p, 50);
         auto t4 = Clock::now();
-        vemaris::JpegFile(nullptr).Write(jpg, *rgb, w, h, 50);
-        auto t5 = Clock::now();
-        std::vector<std::uint8_t> direct(static_cast<std::size_t>(p.width()) * p.height() * 3);
-        for (int y = 0; y < p.height(); ++y)
-            for (int x = 0; x < p.width(); ++x) {
-                const std::uint8_t* px = p.row(y) + x * 4;
-                std::uint8_t* o = direct.data() + (static_cast<std::size_t>(y) * p.width() + x) * 3;
-                o[0] = px[2], o[1] = px[1], o[2] = px[0];
-            }
-        auto t6 = Clock::now();
         grab.push_back(ms(t1 - t0)), writeBmp.push_back(ms(t2 - t1)), copyBmp.push_back(ms(t3 - t2));
-        readBmp.push_back(ms(t4 - t3)), writeJpeg.push_back(ms(t5 - t4)), convert.push_back(ms(t6 - t5));
+        writeJpeg.push_back(ms(t4 - t3));
     }
     std::cout << "medians (ms): grab " << medianMs(grab) << ", write BMP " << medianMs(writeBmp)
-              << ", copy BMP to output " << medianMs(copyBmp) << ", re-read BMP for JPEG " << medianMs(readBmp)
-              << " (in-memory conversion instead " << medianMs(convert) << "), write JPEG "
-              << medianMs(writeJpeg) << "\n";
+              << ", copy BMP to output " << medianMs(copyBmp) << ", JPEG from the picture " << medianMs(writeJpeg)
+              << "\n";
 }
 
 TEST(CaptureE2E, DISABLED_SoakTwoThousandCaptures) {

@@ -164,6 +164,27 @@ TEST(JpegFile, EightBitSourceGivesTableColours) {
     }
 }
 
+// The capture writes its JPEG from the picture in memory, reduced to the depth; it must be the
+// very file the conversion of the BMP at that depth gives.
+TEST(JpegFile, PictureInMemoryGivesTheFileOfItsBmpAtEachDepth) {
+    ScratchDir dir;
+    Picture picture(37, 23);  // odd sizes: padded BMP rows
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            picture.setPixel(x, y, (static_cast<std::uint32_t>(x * 7) << 16) |
+                                       (static_cast<std::uint32_t>(y * 11) << 8) | static_cast<std::uint32_t>((x * y) & 0xff));
+    for (int bits : {1, 4, 8, 24}) {
+        SCOPED_TRACE(bits);
+        ASSERT_TRUE(WriteDibFile(dir.file("p.bmp"), picture, bits, false, nullptr));
+        ASSERT_TRUE(SaveBmpAsJpeg(dir.file("p.bmp"), dir.file("from-bmp.jpg"), 75, nullptr));
+        Picture reduced = picture.clone();
+        ReduceColours(reduced, bits);
+        ASSERT_TRUE(JpegFile(nullptr).WritePicture(dir.file("from-memory.jpg"), reduced, 75));
+        EXPECT_EQ(test::ReadBytes(dir.file("from-memory.jpg")), test::ReadBytes(dir.file("from-bmp.jpg")));
+    }
+    EXPECT_FALSE(JpegFile(nullptr).WritePicture(dir.file("empty.jpg"), Picture(), 75));
+}
+
 TEST(JpegFile, FailuresAndTheirMessage) {
     ScratchDir dir;
     FakeMessages messages;
