@@ -14,13 +14,14 @@
 
 namespace vemaris::test {
 
-// One QApplication for the whole test program, made on first use.
+// One QApplication for the whole test program, made on first use. Never destroyed: at exit its
+// destructor would run Qt's clean-up routines after Qt's own globals are gone, and crash.
 inline QApplication& app() {
     static int argc = 1;
     static char name[] = "vemaris_e2e_test";
     static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 // Runs the event loop until done() or a generous limit (a hang guard, not a speed check).
