@@ -137,8 +137,11 @@ void CaptureJob::WriteOutputs(Picture& picture, bool automatic, const CaptureTim
         EnsureFolder(name);
         // From the picture in memory rather than the temporary file read back: the same
         // colours, without a second pass over the disk.
-        TakeJpegColours(picture, c.colorBits);
-        JpegFile(desktop_.messages.get()).WritePicture(name, picture, c.jpegQuality);
+        // A damaged depth writes no BMP, and so no JPEG either.
+        if (IsDibDepth(c.colorBits)) {
+            TakeJpegColours(picture, c.colorBits);
+            JpegFile(desktop_.messages.get()).WritePicture(name, picture, c.jpegQuality);
+        }
         s.lastJpegFile = name;
         if (launch) OpenInApplication(s.launch, OutputFormat::Jpeg, name, *desktop_.shell);
         wrote = true;

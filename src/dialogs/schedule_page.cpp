@@ -95,7 +95,8 @@ void CSchedulePage::CreateControls(const DialogUnits& du) {
 
     meter_ = new ClockMeter(this);
     meter_->setObjectName(QString::number(kMeter));
-    meter_->setGeometry(du.rect(20, 100, 105, 116));
+    // 105 × 120 between the hour edits and the bottom of the interval frame.
+    meter_->setGeometry(du.rect(20, 99, 105, 120));
 
     times_ = new QListWidget(this);
     times_->setObjectName(QString::number(kTimes));

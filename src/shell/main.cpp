@@ -4,11 +4,15 @@
 #include <vector>
 
 #include "dialogs/japanese_ui.h"
+#include "shell/resources.h"
+#include "shell/shell_ids.h"
 #include "shell/vemaris_app.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vemaris"));
+    // The lens of the tray, for the title bars of the sheet and the dialogs.
+    QApplication::setWindowIcon(vemaris::shell::LoadIconResource(vemaris::shell::kIconApp));
     // Standard buttons and dialogs in Japanese, and the Windows face names mapped to local fonts.
     vemaris::InstallJapaneseUi();
     std::vector<std::string> arguments(argv + 1, argv + argc);

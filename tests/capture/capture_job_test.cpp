@@ -300,7 +300,7 @@ TEST(CaptureJobOutputs, Combinations) {
     const std::vector<OutputCase> cases = {
         {"BMP only, sequence", 1, 0, 0, 8, 1, 0, 1, 5, {"VM-00001.bmp"}, {}, 2, 0},
         {"BMP and JPEG share one number", 1, 1, 0, 24, 1, 0, 7, 5, {"VM-00007.bmp"}, {"VM-00007.jpg"}, 8, 0},
-        {"JPEG only at 16 bits, from the 24-bit copy", 0, 1, 0, 16, 1, 0, 1, 5, {}, {"VM-00001.jpg"}, 2, 0},
+        {"JPEG only at 16 bits", 0, 1, 0, 16, 1, 0, 1, 5, {}, {"VM-00001.jpg"}, 2, 0},
         {"all three at 32 bits", 1, 1, 1, 32, 1, 0, 1, 5, {"VM-00001.bmp"}, {"VM-00001.jpg"}, 2, 1},
         {"1-bit BMP and JPEG", 1, 1, 1, 1, 1, 0, 1, 5, {"VM-00001.bmp"}, {"VM-00001.jpg"}, 2, 1},
         {"4-bit BMP", 1, 0, 0, 4, 1, 0, 1, 5, {"VM-00001.bmp"}, {}, 2, 0},
@@ -310,7 +310,7 @@ TEST(CaptureJobOutputs, Combinations) {
         {"date and time", 1, 0, 0, 24, 1, 1, 3, 5, {"VM-20240102-030405.bmp"}, {}, 3, 0},
         {"the number wraps past its digits", 1, 0, 0, 24, 1, 0, 99999, 5, {"VM-99999.bmp"}, {}, 1, 0},
         {"the largest number wraps", 1, 0, 0, 24, 1, 0, INT_MAX, 8, {"VM-2147483647.bmp"}, {}, 1, 0},
-        {"a depth from a damaged file writes nothing but still counts", 1, 0, 1, 7, 1, 0, 1, 5, {}, {}, 2, 0},
+        {"a depth from a damaged file writes nothing but still counts", 1, 1, 1, 7, 1, 0, 1, 5, {}, {}, 2, 0},
     };
     std::cout << "bmp jpeg clip bits mode numbering | files | number | clipboard\n";
     for (const auto& c : cases) {
