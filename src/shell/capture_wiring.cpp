@@ -49,6 +49,7 @@ CaptureHooks MakeCaptureHooks(CVemarisDlg& mainWindow, platform::Desktop& deskto
     auto parts = std::make_shared<CaptureParts>(mainWindow, desktop);
     CaptureHooks hooks;
     hooks.captureJob = [parts](bool automatic) { parts->job.Run(automatic); };
+    hooks.stopAlarm = [parts] { parts->alarm.Close(); };
     hooks.fileCommand = [&mainWindow, &desktop](int command) {
         const AppSettings& s = mainWindow.settings();
         switch (command) {

@@ -50,6 +50,8 @@ CVemarisDlg::CVemarisDlg(const std::string& dataFolder, std::string settingsPath
 
 CVemarisDlg::~CVemarisDlg() {
     if (!shutDown_ && s_.desktop) shutdown();
+    // The sound goes first: the settings are the last thing the program does.
+    if (s_.capture.stopAlarm) s_.capture.stopAlarm();
     saveSettings();
     if (autoProxy_) {
         autoProxy_->dialog = nullptr;

@@ -39,6 +39,7 @@ public:
 struct CaptureHooks {
     std::function<void(bool automatic)> captureJob;  // one capture; false = manual
     std::function<void(int command)> fileCommand;    // 32775, 32776, 32782, 32787
+    std::function<void()> stopAlarm;                 // stops and closes the alarm's sound
 };
 
 struct ShellServices {

@@ -52,6 +52,9 @@ protected:
             if (whileAboutOpen) whileAboutOpen();
         };
         sv.capture.captureJob = [this](bool automatic) { captures.push_back(automatic); };
+        sv.capture.stopAlarm = [this] {
+            if (onStopAlarm) onStopAlarm();
+        };
         sv.popupMenu = [this](QMenu* m, QPoint) -> QAction* {
             shownMenu = m;
             return chooseCommand ? CIconMenuFind(m, chooseCommand) : nullptr;
@@ -78,6 +81,7 @@ protected:
     FakeDesktop fake;
     test::RecordingHook hook;
     test::ScriptedSheet sheet;
+    std::function<void()> onStopAlarm;
     std::unique_ptr<CVemarisDlg> dlg;
     int aboutRuns = 0;
     std::function<void()> whileAboutOpen;
@@ -233,7 +237,17 @@ TEST_F(MainWindowTest, ShutdownKillsTimerStopsHookRemovesIconAndSaves) {
     EXPECT_EQ(hook.calls, (std::vector<HookCall>{{"end", 0, 0, 0}}));
     EXPECT_EQ(fake.tray->calls.back().op, "remove");
     EXPECT_FALSE(fake.tray->shown);
+    // The alarm's sound is stopped before the settings are written, the last step.
+    int stops = 0, stampAtStop = -1;
+    onStopAlarm = [&] {
+        AppSettings before(folder);
+        before.LoadSettings(path);
+        stampAtStop = before.stamp.enabled;
+        ++stops;
+    };
     dlg.reset();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(stampAtStop, 0);
     AppSettings reread(folder);
     ASSERT_TRUE(reread.LoadSettings(path));
     EXPECT_EQ(reread.stamp.enabled, 1);
