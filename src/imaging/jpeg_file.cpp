@@ -2,7 +2,6 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,8 +39,12 @@ extern "C" void ReturnToRecoveryPoint(j_common_ptr cinfo) {
 // Warnings go nowhere: the program has no console and keeps no log.
 extern "C" void IgnoreMessage(j_common_ptr) {}
 
-// The rows handed to the library: RGB, or the picture's B,G,R,x taken as they are where the
-// library knows that layout (no conversion pass over the picture).
+// libjpeg-turbo takes the picture's B,G,R,x rows as they are: no conversion pass.
+#ifndef JCS_EXTENSIONS
+#error "needs libjpeg-turbo's extended colour spaces (JCS_EXT_BGRX)"
+#endif
+
+// The rows handed to the library.
 struct Source {
     const std::uint8_t* first;
     std::size_t rowBytes;
@@ -51,7 +54,7 @@ struct Source {
 
 // Everything that may jump back lives in `s`, outside this frame, and no object here has a
 // destructor, so the jump skips nothing that needs cleaning up.
-Outcome Compress(Session* s, const char* path, const Source* src, int quality, std::uint8_t* scratch) {
+Outcome Compress(Session* s, const char* path, const Source* src, int quality) {
     if (setjmp(s->error.recovery) != 0) return Outcome::LibraryError;
     jpeg_create_compress(&s->cinfo);
     s->out = std::fopen(path, "wbe");
@@ -65,16 +68,7 @@ Outcome Compress(Session* s, const char* path, const Source* src, int quality, s
     jpeg_set_quality(&s->cinfo, quality, TRUE);
     jpeg_start_compress(&s->cinfo, TRUE);
     while (s->cinfo.next_scanline < s->cinfo.image_height) {
-        const std::uint8_t* in = src->first + s->cinfo.next_scanline * src->rowBytes;
-        JSAMPROW row = const_cast<JSAMPLE*>(in);
-        if (scratch) {  // B,G,R,x to R,G,B for a library without the extended layouts
-            for (int x = 0; x < src->width; ++x) {
-                scratch[3 * x] = in[4 * x + 2];
-                scratch[3 * x + 1] = in[4 * x + 1];
-                scratch[3 * x + 2] = in[4 * x];
-            }
-            row = scratch;
-        }
+        JSAMPROW row = const_cast<JSAMPLE*>(src->first + s->cinfo.next_scanline * src->rowBytes);
         jpeg_write_scanlines(&s->cinfo, &row, 1);
     }
     jpeg_finish_compress(&s->cinfo);
@@ -89,7 +83,6 @@ std::string JpegCannotOpenMessage(const std::string& path) {
 
 struct JpegFile::Rows {
     Source source;
-    bool convert;
 };
 
 bool JpegFile::Write(const std::string& path, std::span<const std::uint8_t> rgb, int width,
@@ -98,20 +91,14 @@ bool JpegFile::Write(const std::string& path, std::span<const std::uint8_t> rgb,
     if (rgb.empty() || width <= 0 || height <= 0 ||
         rgb.size() / 3 / static_cast<std::size_t>(width) < static_cast<std::size_t>(height))
         return false;
-    return WriteRows(path, {{rgb.data(), static_cast<std::size_t>(width) * 3, width, height, 3, JCS_RGB}, false},
-                     quality);
+    return WriteRows(path, {{rgb.data(), static_cast<std::size_t>(width) * 3, width, height, 3, JCS_RGB}}, quality);
 }
 
 bool JpegFile::WritePicture(const std::string& path, const Picture& picture, int quality) {
     libraryMessage_.clear();
     if (picture.empty()) return false;
-#ifdef JCS_EXTENSIONS
-    return WriteRows(path, {{picture.data(), picture.stride(), picture.width(), picture.height(), 4, JCS_EXT_BGRX}, false},
+    return WriteRows(path, {{picture.data(), picture.stride(), picture.width(), picture.height(), 4, JCS_EXT_BGRX}},
                      quality);
-#else
-    return WriteRows(path, {{picture.data(), picture.stride(), picture.width(), picture.height(), 3, JCS_RGB}, true},
-                     quality);
-#endif
 }
 
 bool JpegFile::WriteRows(const std::string& path, const Rows& rows, int quality) {
@@ -120,8 +107,7 @@ bool JpegFile::WriteRows(const std::string& path, const Rows& rows, int quality)
     s.error.pub.error_exit = ReturnToRecoveryPoint;
     s.error.pub.output_message = IgnoreMessage;
 
-    std::vector<std::uint8_t> scratch(rows.convert ? static_cast<std::size_t>(rows.source.width) * 3 : 0);
-    const Outcome outcome = Compress(&s, path.c_str(), &rows.source, quality, rows.convert ? scratch.data() : nullptr);
+    const Outcome outcome = Compress(&s, path.c_str(), &rows.source, quality);
     jpeg_destroy_compress(&s.cinfo);
 
     bool ok = outcome == Outcome::Written;
