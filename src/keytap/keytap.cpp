@@ -104,6 +104,8 @@ struct WantedKey {
     std::uint16_t modifierMask;
     std::uint16_t virtualKey;
     std::uint16_t hotKeyFlags;
+    // Taken when free, and left without a word when another client holds it.
+    bool optional = false;
 };
 
 struct ActiveGrab {
@@ -226,8 +228,22 @@ std::vector<WantedKey> Watcher::WantedKeys() const
     using vemaris::kKeysymPrint;
     using vemaris::kVkSnapshot;
     switch (choice_.mode) {
-    case 0:
-        return {{kKeysymPrint, 0, kVkSnapshot, 0}};
+    case 0: {
+        // Print Screen whatever modifier is held; the plain key is the one that matters, and
+        // the desktop often keeps a modified one (Alt + Print) for itself.
+        std::vector<WantedKey> keys{{kKeysymPrint, 0, kVkSnapshot, 0}};
+        const std::uint16_t modifiers[] = {XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_CONTROL, altMask_};
+        for (unsigned subset = 1; subset < 8; ++subset) {
+            std::uint16_t mask = 0;
+            for (unsigned bit = 0; bit < 3; ++bit) {
+                if ((subset & (1u << bit)) != 0) {
+                    mask = static_cast<std::uint16_t>(mask | modifiers[bit]);
+                }
+            }
+            keys.push_back({kKeysymPrint, mask, kVkSnapshot, 0, true});
+        }
+        return keys;
+    }
     case 2:
         return {{kKeysymPrint, 0, kVkSnapshot, 0}, {kKeysymPrint, altMask_, kVkSnapshot, kHotKeyAlt}};
     case 1: {
@@ -299,7 +315,9 @@ void Watcher::GrabAll()
             for (const Attempt& attempt : attempts) {
                 xcb_ungrab_key(connection_, attempt.keycode, root_, attempt.modifiers);
             }
-            Send(busyAtom_, key.virtualKey, key.hotKeyFlags);
+            if (!key.optional) {
+                Send(busyAtom_, key.virtualKey, key.hotKeyFlags);
+            }
             continue;
         }
         for (const xcb_keycode_t keycode : keycodes) {

@@ -185,6 +185,10 @@ TEST_F(KeytapTest, PrintScreenModesReportThePressAndWhetherAltWasHeld)
     ASSERT_EQ(HookStart(window_), 1);
     Xdotool({"Print"});
     ExpectPress(0, kVkSnapshot);
+    // Mode 0 is the key whatever modifier is held.
+    Xdotool({"ctrl+Print", "shift+alt+Print"});
+    ExpectPress(0, kVkSnapshot);
+    ExpectPress(KEYTAP_ALT_HELD, kVkSnapshot);
 
     ASSERT_EQ(SetHotKey(2, 0, 0), 1);
     Xdotool({"alt+Print", "Print"});
@@ -239,6 +243,11 @@ TEST_F(KeytapTest, KeyHeldByAnotherClientIsReportedAndTheRestStillWorks)
     Connection third;
     EXPECT_TRUE(third.GrabKeysym(kKeysymPrint, XCB_MOD_MASK_1 | XCB_MOD_MASK_LOCK));
     EXPECT_TRUE(third.GrabKeysym(kKeysymPrint, XCB_MOD_MASK_1 | XCB_MOD_MASK_2));
+
+    // Mode 0 takes the modified keys only where they are free, and says nothing of the others.
+    ASSERT_EQ(SetHotKey(0, 0, 0), 1);
+    Xdotool({"ctrl+Print"});
+    ExpectPress(0, kVkSnapshot);
 }
 
 TEST_F(KeytapTest, HookEndReleasesTheKeys)
