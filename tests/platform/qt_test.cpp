@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontInfo>
+#include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -125,4 +127,30 @@ TEST(QtDialogs, FilterFormBecomesQtForm) {
                    Case{"Images|*.bmp;*.jpg||", "Images (*.bmp *.jpg)"}, Case{"", ""}, Case{"odd|", "odd ()"}}) {
         EXPECT_EQ(qt::QtDialogs::qtFilter(c.in).toStdString(), c.want) << c.in;
     }
+}
+
+// Both kinds of tray host: XEmbed reports a press as Trigger and the second as DoubleClick too; a
+// StatusNotifierItem host reports only Triggers.
+TEST(QtTray, TwoQuickTriggersAreOneDoubleClickAndNoDoubleClickIsToldTwice) {
+    app();
+    qt::QtTray tray(nullptr);
+    std::vector<std::uint32_t> got;
+    tray.setHandler([&](std::uint32_t m) { got.push_back(m); });
+    tray.activated(QSystemTrayIcon::Trigger);
+    tray.activated(QSystemTrayIcon::Trigger);  // a StatusNotifierItem double click
+    EXPECT_EQ(got, std::vector<std::uint32_t>{kMouseLeftDoubleClick});
+    tray.activated(QSystemTrayIcon::DoubleClick);  // the same click, also told by XEmbed
+    EXPECT_EQ(got.size(), 1u);
+    tray.activated(QSystemTrayIcon::Context);
+    EXPECT_EQ(got.back(), kMouseRightButtonUp);
+
+    // Single clicks further apart than the double-click time are nothing.
+    got.clear();
+    QThread::msleep(static_cast<unsigned long>(QApplication::doubleClickInterval()) + 50);
+    tray.activated(QSystemTrayIcon::Trigger);
+    QThread::msleep(static_cast<unsigned long>(QApplication::doubleClickInterval()) + 50);
+    tray.activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(got.empty());
+    tray.activated(QSystemTrayIcon::DoubleClick);  // XEmbed alone
+    EXPECT_EQ(got, std::vector<std::uint32_t>{kMouseLeftDoubleClick});
 }

@@ -315,16 +315,33 @@ bool QtTray::add(int icon, const std::string& tooltip) {
     if (!tray_) {
         tray_ = new QSystemTrayIcon;
         // No setContextMenu: the handler shows its own menu on the right-button message.
-        QObject::connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-            if (!handler_) return;
-            if (r == QSystemTrayIcon::Context) handler_(kMouseRightButtonUp);
-            else if (r == QSystemTrayIcon::DoubleClick) handler_(kMouseLeftDoubleClick);
-        });
+        QObject::connect(tray_, &QSystemTrayIcon::activated, this, &QtTray::activated);
     }
     tray_->setIcon(icons_ ? icons_(icon) : QIcon());
     tray_->setToolTip(q(tooltip));
     tray_->show();  // a tray host that appears later still receives it
     return true;
+}
+
+void QtTray::activated(int reason) {
+    if (!handler_) return;
+    if (reason == QSystemTrayIcon::Context) {
+        handler_(kMouseRightButtonUp);
+        return;
+    }
+    // A StatusNotifierItem host reports every left click as Trigger and never a double click:
+    // two Triggers within the double-click time are one. The XEmbed icon reports both, so a
+    // double click already told is not told again.
+    const int interval = QApplication::doubleClickInterval();
+    bool isDouble = reason == QSystemTrayIcon::DoubleClick;
+    if (reason == QSystemTrayIcon::Trigger) {
+        isDouble = lastTrigger_.isValid() && lastTrigger_.elapsed() <= interval;
+        if (isDouble) lastTrigger_.invalidate();
+        else lastTrigger_.start();
+    }
+    if (!isDouble || (lastDouble_.isValid() && lastDouble_.elapsed() <= interval)) return;
+    lastDouble_.start();
+    handler_(kMouseLeftDoubleClick);
 }
 
 bool QtTray::modify(int icon, const std::string& tooltip) {

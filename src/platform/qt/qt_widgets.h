@@ -1,5 +1,6 @@
 #pragma once
 // Qt implementations of the interfaces that show something or live in the event loop.
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QObject>
@@ -118,11 +119,15 @@ public:
     bool showMessage(const std::string& title, const std::string& text) override;
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
     QSystemTrayIcon* icon() const { return tray_; }
+    // A QSystemTrayIcon::ActivationReason from the icon.
+    void activated(int reason);
 
 private:
     IconLoader icons_;
     QSystemTrayIcon* tray_ = nullptr;
     Handler handler_;
+    QElapsedTimer lastTrigger_;
+    QElapsedTimer lastDouble_;
 };
 
 } // namespace vemaris::platform::qt
