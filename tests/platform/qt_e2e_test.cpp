@@ -1,5 +1,9 @@
 // The Qt, libcanberra, D-Bus and CUPS side against the test desktop.
 #include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include "../desktop_test_support.h"
 
 #include <QApplication>
@@ -212,4 +216,28 @@ TEST(DBusAutomation, ObjectCreatedByACallerAndReleasedWhenItLeaves) {
     EXPECT_TRUE(spin([&] { return released == 1; })) << "the caller left the bus";
     qt::DBusAutomation second;
     EXPECT_FALSE(second.serve({})) << "the name is taken";
+
+    // One controller, three objects: each Release lets go of one, leaving the bus of the rest.
+    created = released = 0;
+    {
+        QDBusConnection controller =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("controller"));
+        ASSERT_TRUE(controller.isConnected());
+        auto call = [&](const char* method) {
+            QDBusPendingCall pending = controller.asyncCall(QDBusMessage::createMethodCall(
+                QStringLiteral("Vemaris.Application"), QStringLiteral("/"), QStringLiteral("Vemaris.Application"),
+                QLatin1String(method)));
+            EXPECT_TRUE(spin([&] { return pending.isFinished(); }));
+            EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
+        };
+        call("CreateObject");
+        call("CreateObject");
+        call("CreateObject");
+        EXPECT_EQ(created, 3);
+        call("Release");
+        EXPECT_EQ(released, 1);
+    }
+    // The last reference gone, the connection closes.
+    QDBusConnection::disconnectFromBus(QStringLiteral("controller"));
+    EXPECT_TRUE(spin([&] { return released == 3; })) << released;
 }

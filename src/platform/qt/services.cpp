@@ -210,22 +210,29 @@ AutomationService::AutomationService(AutomationBus::Handlers handlers, QObject* 
 
 QDBusObjectPath AutomationService::CreateObject() {
     const QString caller = calledFromDBus() ? message().service() : QString();
-    if (!caller.isEmpty() && !callers_.contains(caller)) {
-        callers_.insert(caller);
-        watcher_->addWatchedService(caller);
-    }
+    // An object nobody on the bus could release would hold the program for good.
+    if (caller.isEmpty()) return {};
+    if (held_[caller]++ == 0) watcher_->addWatchedService(caller);
     if (handlers_.objectCreated) handlers_.objectCreated();
     return QDBusObjectPath(QStringLiteral("/Vemaris/Application/%1").arg(next_++));
 }
 
 void AutomationService::Release() {
-    if (calledFromDBus()) releaseCaller(message().service());
+    if (calledFromDBus()) releaseOne(message().service());
+}
+
+void AutomationService::releaseOne(const QString& caller) {
+    const auto it = held_.find(caller);
+    if (it == held_.end()) return;
+    if (--*it == 0) {
+        held_.erase(it);
+        watcher_->removeWatchedService(caller);
+    }
+    if (handlers_.objectReleased) handlers_.objectReleased();
 }
 
 void AutomationService::releaseCaller(const QString& caller) {
-    if (!callers_.remove(caller)) return;
-    watcher_->removeWatchedService(caller);
-    if (handlers_.objectReleased) handlers_.objectReleased();
+    while (held_.contains(caller)) releaseOne(caller);
 }
 
 DBusAutomation::~DBusAutomation() {

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QDBusContext>
 #include <QDBusObjectPath>
-#include <QSet>
+#include <QHash>
 #include <memory>
 #include <string>
 
@@ -62,8 +62,9 @@ private:
     bool playing_ = false;
 };
 
-// The object served on the bus at "/": CreateObject() returns an object path and binds
-// one object to its caller; Release() (or the caller leaving the bus) releases it.
+// The object served on the bus at "/": each CreateObject() returns an object path and binds
+// one object to its caller; each Release() releases one of the caller's objects, and the caller
+// leaving the bus releases all it still holds.
 class AutomationService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "Vemaris.Application")
@@ -75,9 +76,10 @@ public Q_SLOTS:
 
 private:
     void releaseCaller(const QString& caller);
+    void releaseOne(const QString& caller);
     AutomationBus::Handlers handlers_;
     QDBusServiceWatcher* watcher_;
-    QSet<QString> callers_;
+    QHash<QString, int> held_;  // objects held, by caller
     int next_ = 1;
 };
 
