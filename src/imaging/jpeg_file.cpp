@@ -75,39 +75,15 @@ Outcome Compress(Session* s, const char* path, const Source* src, int quality) {
     return Outcome::Written;
 }
 
-} // namespace
-
-std::string JpegCannotOpenMessage(const std::string& path) {
-    return "JpegFile :\nCan't open " + path + "\n";
-}
-
-struct JpegFile::Rows {
-    Source source;
-};
-
-bool JpegFile::Write(const std::string& path, std::span<const std::uint8_t> rgb, int width,
-                     int height, int quality) {
-    libraryMessage_.clear();
-    if (rgb.empty() || width <= 0 || height <= 0 ||
-        rgb.size() / 3 / static_cast<std::size_t>(width) < static_cast<std::size_t>(height))
-        return false;
-    return WriteRows(path, {{rgb.data(), static_cast<std::size_t>(width) * 3, width, height, 3, JCS_RGB}}, quality);
-}
-
-bool JpegFile::WritePicture(const std::string& path, const Picture& picture, int quality) {
-    libraryMessage_.clear();
-    if (picture.empty()) return false;
-    return WriteRows(path, {{picture.data(), picture.stride(), picture.width(), picture.height(), 4, JCS_EXT_BGRX}},
-                     quality);
-}
-
-bool JpegFile::WriteRows(const std::string& path, const Rows& rows, int quality) {
+// Compresses, closes and cleans up; the open failure is shown through `messages` when given.
+bool WriteRows(const std::string& path, const Source& source, int quality, platform::Messages* messages,
+               std::string& libraryMessage) {
     Session s{};
     s.cinfo.err = jpeg_std_error(&s.error.pub);
     s.error.pub.error_exit = ReturnToRecoveryPoint;
     s.error.pub.output_message = IgnoreMessage;
 
-    const Outcome outcome = Compress(&s, path.c_str(), &rows.source, quality);
+    const Outcome outcome = Compress(&s, path.c_str(), &source, quality);
     jpeg_destroy_compress(&s.cinfo);
 
     bool ok = outcome == Outcome::Written;
@@ -118,11 +94,34 @@ bool JpegFile::WriteRows(const std::string& path, const Rows& rows, int quality)
         // Half a JPEG would pass for a picture until someone opened it.
         if (!ok && regular) ::unlink(path.c_str());
     }
-    if (outcome == Outcome::LibraryError) libraryMessage_ = s.error.message;
-    if (outcome == Outcome::CannotOpen && messages_)
-        messages_->show(JpegCannotOpenMessage(path), kAppTitle, platform::MsgIcon::None,
+    if (outcome == Outcome::LibraryError) libraryMessage = s.error.message;
+    if (outcome == Outcome::CannotOpen && messages)
+        messages->show(JpegCannotOpenMessage(path), kAppTitle, platform::MsgIcon::None,
                         platform::MsgButtons::Ok);
     return ok;
+}
+
+} // namespace
+
+std::string JpegCannotOpenMessage(const std::string& path) {
+    return "JpegFile :\nCan't open " + path + "\n";
+}
+
+bool JpegFile::Write(const std::string& path, std::span<const std::uint8_t> rgb, int width,
+                     int height, int quality) {
+    libraryMessage_.clear();
+    if (rgb.empty() || width <= 0 || height <= 0 ||
+        rgb.size() / 3 / static_cast<std::size_t>(width) < static_cast<std::size_t>(height))
+        return false;
+    return WriteRows(path, {rgb.data(), static_cast<std::size_t>(width) * 3, width, height, 3, JCS_RGB}, quality,
+                     messages_, libraryMessage_);
+}
+
+bool JpegFile::WritePicture(const std::string& path, const Picture& picture, int quality) {
+    libraryMessage_.clear();
+    if (picture.empty()) return false;
+    return WriteRows(path, {picture.data(), picture.stride(), picture.width(), picture.height(), 4, JCS_EXT_BGRX},
+                     quality, messages_, libraryMessage_);
 }
 
 bool SaveBmpAsJpeg(const std::string& bmpPath, const std::string& jpegPath, int quality,

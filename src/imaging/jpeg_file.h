@@ -34,9 +34,6 @@ public:
     const std::string& libraryMessage() const { return libraryMessage_; }
 
 private:
-    struct Rows;
-    bool WriteRows(const std::string& path, const Rows& rows, int quality);
-
     platform::Messages* messages_;
     std::string libraryMessage_;
 };

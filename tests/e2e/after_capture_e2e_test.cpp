@@ -2,6 +2,7 @@
 // server, files and folders opened in a registered test application or a chosen program.
 #include <gtest/gtest.h>
 #include "../desktop_test_support.h"
+#include "sound_test_support.h"
 
 #include <QImage>
 #include <cmath>
@@ -25,41 +26,17 @@ using vemaris::CSoundPlayer;
 using vemaris::LaunchSettings;
 using vemaris::OutputFormat;
 using vemaris::test::spin;
+using vemaris::test::SinkInputs;
+using vemaris::test::SoundServer;
+using vemaris::test::StreamPlaying;
+using vemaris::test::WriteToneWav;
 
 namespace {
-
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 void writeFile(const std::string& path, const std::string& text, fs::perms perms = fs::perms::owner_read |
                                                                                    fs::perms::owner_write) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     fs::permissions(path, perms);
-}
-
-// 16-bit mono PCM, a 440 Hz tone.
-void writeToneWav(const std::string& path, double seconds) {
-    const std::uint32_t rate = 44100, samples = static_cast<std::uint32_t>(rate * seconds), bytes = samples * 2;
-    std::string w;
-    auto put = [&](std::uint32_t v, int size) {
-        for (int i = 0; i < size; ++i) w += static_cast<char>(v >> (8 * i));
-    };
-    w += "RIFF";
-    put(36 + bytes, 4);
-    w += "WAVEfmt ";
-    put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
-    w += "data";
-    put(bytes, 4);
-    for (std::uint32_t i = 0; i < samples; ++i)
-        put(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * i / rate))), 2);
-    writeFile(path, w);
 }
 
 // One launch of a recorder script: who was started and with which arguments.
@@ -175,49 +152,36 @@ protected:
     CountingShell shell;
 };
 
-bool soundServer() { return std::getenv("PULSE_SERVER") && !commandOutput("pactl info 2>/dev/null").empty(); }
-// pactl prints property values quoted, with quotes and backslashes escaped.
-bool streamPlaying(const std::string& property, const std::string& value) {
-    std::string quoted = property + " = \"";
-    for (char c : value) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    quoted += '"';
-    return commandOutput("pactl list sink-inputs 2>/dev/null").find(quoted) != std::string::npos;
-}
-bool streamPlaying(const std::string& file) { return streamPlaying("media.filename", file); }
-
 } // namespace
 
 TEST_F(AfterCaptureE2E, AlarmPlaysOnTheSoundServerBeepsWithoutAFileAndStopsOnClose) {
-    if (!soundServer()) GTEST_SKIP() << "no sound server in this desktop";
+    if (!SoundServer()) GTEST_SKIP() << "no sound server in this desktop";
     vemaris::platform::qt::CanberraSound sound;
     CSoundPlayer player(sound);
     const std::string first = folder + "/alarm one.wav", second = folder + "/alarm two.wav";
     // Longer than any wait below, so only a stop can end a stream in time.
-    writeToneWav(first, 20);
-    writeToneWav(second, 20);
+    WriteToneWav(first, 20);
+    WriteToneWav(second, 20);
 
     vemaris::PlayAlarm(player, first);
     EXPECT_TRUE(player.IsOpen());
-    EXPECT_TRUE(spin([&] { return streamPlaying(first); })) << commandOutput("pactl list sink-inputs");
+    EXPECT_TRUE(spin([&] { return StreamPlaying(first); })) << SinkInputs();
     // A new alarm cuts the previous one short.
     vemaris::PlayAlarm(player, second);
-    EXPECT_TRUE(spin([&] { return streamPlaying(second) && !streamPlaying(first); }));
+    EXPECT_TRUE(spin([&] { return StreamPlaying(second) && !StreamPlaying(first); }));
     player.Close();
     EXPECT_FALSE(player.IsOpen());
-    EXPECT_TRUE(spin([&] { return !streamPlaying(second); })) << commandOutput("pactl list sink-inputs");
+    EXPECT_TRUE(spin([&] { return !StreamPlaying(second); })) << SinkInputs();
 
     // A missing file: the theme's bell (its stream stays listed while the null sink drains it).
     vemaris::PlayAlarm(player, folder + "/no such alarm.wav");
     EXPECT_FALSE(player.IsOpen());
-    EXPECT_TRUE(spin([] { return streamPlaying("event.id", "bell"); }));
+    EXPECT_TRUE(spin([] { return StreamPlaying("event.id", "bell"); }));
     // An empty name beeps too, and the player still plays files afterwards.
     vemaris::PlayAlarm(player, "");
     EXPECT_FALSE(player.IsOpen());
     vemaris::PlayAlarm(player, first);
-    EXPECT_TRUE(spin([&] { return streamPlaying(first); }));
+    EXPECT_TRUE(spin([&] { return StreamPlaying(first); }));
 }
 
 TEST_F(AfterCaptureE2E, NewFilesOpenInTheDefaultApplicationOrTheChosenProgramAsOneArgument) {

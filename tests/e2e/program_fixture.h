@@ -176,23 +176,18 @@ protected:
                                        QStringLiteral("%1x%2+%3+%4").arg(g.w).arg(g.h).arg(g.x).arg(g.y), file});
         return QImage(file);
     }
-    void Click(Geometry icon, int button) {
+    // Clicks on the icon where it is now (the tray host may have moved it).
+    void Click(Geometry icon, int button, int times = 1) {
         if (const Geometry now = WaitForIcon(); now.valid()) icon = now;
         // Qt's tray turns a second press within the double-click time into a double click:
-        // leave a pause between clicks.
+        // leave a pause before each click or pair.
         Pause(600);
         Xdo({QStringLiteral("mousemove"), QString::number(icon.x + icon.w / 2), QString::number(icon.y + icon.h / 2),
-             QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("1"), QString::number(button)});
+             QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
+             QStringLiteral("80"), QString::number(button)});
     }
-    // A right click on the icon where it is now (the tray host may have moved it).
-    void RightClick(Geometry icon) { Click(icon, 3); }
-    void DoubleClick(Geometry icon) {
-        if (const Geometry now = WaitForIcon(); now.valid()) icon = now;
-        Pause(600);
-        Xdo({QStringLiteral("mousemove"), QString::number(icon.x + icon.w / 2), QString::number(icon.y + icon.h / 2),
-             QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
-             QStringLiteral("80"), QStringLiteral("1")});
-    }
+    void RightClick(const Geometry& icon) { Click(icon, 3); }
+    void DoubleClick(const Geometry& icon) { Click(icon, 1, 2); }
     // Chooses a tray menu item by its mnemonic key.
     void MenuCommand(const Geometry& icon, const QString& key) {
         RightClick(icon);

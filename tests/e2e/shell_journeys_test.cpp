@@ -79,13 +79,9 @@ TEST_F(ShellJourneys, SecondStartBringsTheFirstForwardAndLeavesOneIcon) {
     Xdo({QStringLiteral("key"), QStringLiteral("h")});
     ASSERT_TRUE(WaitFor([&] { return FindWindow(QStringLiteral("ヘルプ(&H)"), {}).valid(); }));
     Xdo({QStringLiteral("key"), QStringLiteral("a")});
+    const QString aboutTitle = QStringLiteral("バージョン情報");
     QString about;
-    ASSERT_TRUE(WaitFor([&] {
-        about = RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                QStringLiteral("--name"), QStringLiteral("^バージョン情報$")}).trimmed();
-        return !about.isEmpty();
-    }));
-    about = about.section(QLatin1Char('\n'), 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !(about = VisibleWindows(aboutTitle).value(0)).isEmpty(); }));
     Xdo({QStringLiteral("windowminimize"), about});
     ASSERT_TRUE(WaitFor([&] {
         return RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), about, QStringLiteral("_NET_WM_STATE")})
@@ -98,20 +94,14 @@ TEST_F(ShellJourneys, SecondStartBringsTheFirstForwardAndLeavesOneIcon) {
     ASSERT_TRUE(second->waitForFinished(10000));
     std::printf("second start ended after %lld ms\n", static_cast<long long>(t.elapsed()));
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_TRUE(WaitFor([&] {
-        const QString active = RunTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
-        return active == about;
-    }));
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == about; }));
     EXPECT_FALSE(RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), about, QStringLiteral("_NET_WM_STATE")})
                      .contains(QStringLiteral("HIDDEN")));
     EXPECT_EQ(CountWindows(QStringLiteral("Vemaris"), QStringLiteral("24x24")), 1);
     EXPECT_EQ(first->state(), QProcess::Running);
     // The About box is the active window now: Esc closes it, then the program can end.
     Xdo({QStringLiteral("key"), QStringLiteral("Escape")});
-    EXPECT_TRUE(WaitFor([&] { return RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                       QStringLiteral("--name"), QStringLiteral("^バージョン情報$")})
-                                         .trimmed()
-                                         .isEmpty(); }));
+    EXPECT_TRUE(WaitFor([&] { return VisibleWindows(aboutTitle).isEmpty(); }));
     SendCloseToVemaris();
     EXPECT_TRUE(first->waitForFinished(10000));
 }
