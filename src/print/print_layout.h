@@ -8,9 +8,6 @@
 
 namespace vemaris {
 
-inline constexpr int kPrintSizeScale = 0;
-inline constexpr int kPrintSizeFit = 1;
-
 // The print settings are used as loaded: a damaged settings file can hold any int, and every
 // function below copes with it.
 

@@ -7,6 +7,15 @@
 
 namespace vemaris {
 
+// The stored values of the settings' choices. The fields stay plain 32-bit integers, as the
+// file holds them (a damaged file may hold any number); these name the values the program knows.
+enum CaptureAreaMode : std::int32_t { kAreaDesktop = 0, kAreaActiveWindow = 1, kAreaUserRect = 2 };
+enum CaptureKeyMode : std::int32_t { kKeyPrintScreen = 0, kKeyUserHotKey = 1, kKeyWindowsStandard = 2 };
+enum SaveFileMode : std::int32_t { kFileSingleName = 0, kFileNewPerCapture = 1 };
+enum SaveNumbering : std::int32_t { kNumberSequence = 0, kNumberDateTime = 1 };
+enum PrintSizeMode : std::int32_t { kPrintSizeScale = 0, kPrintSizeFit = 1 };
+enum AppChoice : std::int32_t { kAppAssociated = 0, kAppChosen = 1 };
+
 // Left, top, right, bottom.
 struct Rect {
     std::int32_t left = 0;
@@ -37,7 +46,7 @@ struct LogFont {
 };
 
 struct CaptureSettings {
-    std::int32_t area = 0;  // 0 whole desktop, 1 active window, 2 userRect
+    std::int32_t area = kAreaDesktop;  // CaptureAreaMode
     Rect userRect{0, 0, 400, 300};
     std::int32_t includeCursor = 0;
     std::int32_t outputBmp = 1;
@@ -54,10 +63,10 @@ struct SaveSettings {
 
     std::string bmpFolder;
     std::string jpegFolder;
-    std::int32_t fileMode = 1;  // 0 one overwritten name, 1 a new file per capture
+    std::int32_t fileMode = kFileNewPerCapture;  // SaveFileMode
     std::string singleName = "VM-CAPTUER";
     std::string prefix = "VM-";
-    std::int32_t numbering = 0;  // 0 sequence number, 1 date and time
+    std::int32_t numbering = kNumberSequence;  // SaveNumbering
     std::int32_t nextNumber = 1;
     std::int32_t digits = 5;
     std::string bmpExt = "bmp";
@@ -114,8 +123,8 @@ struct AlarmSettings {
 struct LaunchSettings {
     std::int32_t afterAutoCapture = 0;
     std::int32_t afterManualCapture = 0;
-    std::int32_t bmpAppChoice = 0;  // 0 associated application, 1 bmpAppPath
-    std::int32_t jpegAppChoice = 0;
+    std::int32_t bmpAppChoice = kAppAssociated;  // AppChoice; kAppChosen starts bmpAppPath
+    std::int32_t jpegAppChoice = kAppAssociated;
     std::string bmpAppPath;
     std::string jpegAppPath;
     bool operator==(const LaunchSettings&) const = default;
@@ -123,7 +132,7 @@ struct LaunchSettings {
 
 struct PrintSettings {
     std::int32_t enabled = 0;
-    std::int32_t sizeMode = 0;  // 0 scalePercent, 1 fit to the paper
+    std::int32_t sizeMode = kPrintSizeScale;  // PrintSizeMode
     std::int32_t scalePercent = 100;
     std::int32_t autoOrientation = 0;
     std::int32_t orientation = 0;  // 0 portrait, 1 landscape
@@ -151,7 +160,7 @@ struct OptionSettings {
 
 struct CaptureKeySettings {
     std::int32_t enabled = 1;
-    std::int32_t keyMode = 0;  // 0 Print Screen, 1 the hot key below, 2 Print Screen and Alt+Print Screen
+    std::int32_t keyMode = kKeyPrintScreen;  // CaptureKeyMode
     std::int32_t reserved = 0;
     std::int16_t hotKeyCode = 0;       // Windows virtual-key code
     std::int16_t hotKeyModifiers = 0;  // 1 Shift, 2 Ctrl, 4 Alt, 8 extended
