@@ -92,7 +92,7 @@ void CHotKeyPage::DelayEnabling() {
 }
 
 void CHotKeyPage::HotKeyEnabling() {
-    if (QWidget* w = Control(kHotKey)) w->setEnabled(work.keyMode == 1);
+    if (QWidget* w = Control(kHotKey)) w->setEnabled(work.keyMode == kKeyUserHotKey);
 }
 
 } // namespace vemaris

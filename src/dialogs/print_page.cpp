@@ -240,14 +240,14 @@ bool CPrintPage::OnLeavePage() {
 }
 
 void CPrintPage::SizeEnabling() {
-    const bool scale = work.sizeMode == 0;
+    const bool scale = work.sizeMode == kPrintSizeScale;
     for (int id : {kScale, kScaleSpin, kScaleText})
         if (QWidget* w = Control(id)) w->setEnabled(scale);
     if (QWidget* w = Control(kAutoOrientation)) w->setEnabled(!scale);
 }
 
 void CPrintPage::OrientationEnabling() {
-    const bool fixed = !(work.sizeMode == 1 && work.autoOrientation == 1);
+    const bool fixed = !(work.sizeMode == kPrintSizeFit && work.autoOrientation == 1);
     for (int id : {kPortrait, kLandscape, kPortraitPicture, kLandscapePicture})
         if (QWidget* w = Control(id)) w->setEnabled(fixed);
 }

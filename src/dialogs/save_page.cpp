@@ -178,9 +178,9 @@ void CSavePage::FocusOn(int id) {
 }
 
 void CSavePage::Enabling() {
-    const bool single = work.fileMode == 0;
-    const bool multiple = work.fileMode == 1;
-    const bool sequence = multiple && work.numbering == 0;
+    const bool single = work.fileMode == kFileSingleName;
+    const bool multiple = work.fileMode == kFileNewPerCapture;
+    const bool sequence = multiple && work.numbering == kNumberSequence;
     if (QWidget* w = Control(kSingleName)) w->setEnabled(single);
     for (int id : {kPrefix, kSequence, kDateTime, kExampleText, kExample})
         if (QWidget* w = Control(id)) w->setEnabled(multiple);
@@ -191,7 +191,7 @@ void CSavePage::Enabling() {
 QString CSavePage::ExampleText() const {
     const QString prefix = QString::fromStdString(work.prefix);
     const QString tail = QString::fromUtf8(kExampleTail);
-    if (work.numbering != 0) {
+    if (work.numbering != kNumberSequence) {
         const CaptureTime t = services().clock ? services().clock() : CurrentLocalTime();
         auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
         return prefix + QStringLiteral("%1").arg(t.year, 4, 10, QLatin1Char('0')) + two(t.month) +

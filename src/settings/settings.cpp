@@ -16,7 +16,7 @@ void SaveSettings::SetNextNumber(std::int32_t n) {
 }
 
 bool ScheduleSettings::SetMode(std::int32_t value) {
-    if (value != 0 && value != 1) return false;
+    if (value != kScheduleModeInterval && value != kScheduleModeFixedTimes) return false;
     mode = value;
     return true;
 }
@@ -42,7 +42,7 @@ bool ScheduleSettings::SetInterval(std::int32_t value) {
 }
 
 bool ScheduleSettings::SetUnit(std::int32_t value) {
-    if (value != 0 && value != 1) return false;
+    if (value != kScheduleUnitMinutes && value != kScheduleUnitSeconds) return false;
     unit = value;
     return true;
 }

@@ -15,6 +15,8 @@ enum SaveFileMode : std::int32_t { kFileSingleName = 0, kFileNewPerCapture = 1 }
 enum SaveNumbering : std::int32_t { kNumberSequence = 0, kNumberDateTime = 1 };
 enum PrintSizeMode : std::int32_t { kPrintSizeScale = 0, kPrintSizeFit = 1 };
 enum AppChoice : std::int32_t { kAppAssociated = 0, kAppChosen = 1 };
+enum ScheduleMode : std::int32_t { kScheduleModeInterval = 0, kScheduleModeFixedTimes = 1 };
+enum ScheduleUnit : std::int32_t { kScheduleUnitMinutes = 0, kScheduleUnitSeconds = 1 };
 
 // Left, top, right, bottom.
 struct Rect {
@@ -94,12 +96,12 @@ struct StampSettings {
 
 struct ScheduleSettings {
     std::int32_t enabled = 0;
-    std::int32_t mode = 0;  // 0 interval within the active hours, 1 listed times
+    std::int32_t mode = kScheduleModeInterval;  // ScheduleMode: interval within the active hours, or listed times
     std::int32_t fromHour = 0;
     std::int32_t fromMinute = 0;
     std::int32_t toHour = 24;
     std::int32_t toMinute = 0;
-    std::int32_t unit = 0;  // 0 minutes, 1 seconds
+    std::int32_t unit = kScheduleUnitMinutes;  // ScheduleUnit
     std::int32_t interval = 60;
     std::vector<std::string> times;  // "HH:MM"
 

@@ -37,6 +37,7 @@
 #include "platform/fake/fake_screen.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/fake/fake_sound.h"
+#include "platform/help.h"
 #include "shell/icon_menu.h"
 #include "shell/shell_ids.h"
 #include "shell/vemaris_dlg.h"
@@ -61,8 +62,8 @@ QApplication& App() {
 // Every topic the program can open: the tray menu's help command (the main window's dialog) and
 // the sheet's Help button on each of its nine pages.
 std::set<int> ListedContexts() {
-    const int sheet = CMainSheet::kHelpBase;
-    return {shell::kHelpContextBase + shell::kDialogMain,
+    const int sheet = platform::kHelpContextBase;
+    return {platform::kHelpContextBase + shell::kDialogMain,
             sheet + CCaptuerPage::kTemplate, sheet + CSavePage::kTemplate,
             sheet + CInsertPage::kTemplate,  sheet + CSchedulePage::kTemplate,
             sheet + CAlarmPage::kTemplate,   sheet + CHotKeyPage::kTemplate,
