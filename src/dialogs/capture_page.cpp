@@ -138,7 +138,7 @@ void CCaptuerPage::OnActivatePage() {
     WriteScreenSize();
     Enabling();
     for (int id : {kX, kY, kW, kH})
-        if (auto* e = ControlAs<CEditBox>(id)) e->setLimitText(4);
+        if (auto* e = ControlAs<CEditBox>(id)) e->setLimitText(kRanges.userRectEntry.Width());
     RectToEdits();
 }
 
@@ -155,7 +155,7 @@ void CCaptuerPage::CreateSlider() {
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setObjectName(QString::number(kSlider));
     slider_->setGeometry(sliderRect_);
-    slider_->setMaximum(100);
+    slider_->setRange(kRanges.jpegQuality.min, kRanges.jpegQuality.max);
     slider_->setTickPosition(QSlider::TicksAbove);
     slider_->setTickInterval(10);
     slider_->setPageStep(10);

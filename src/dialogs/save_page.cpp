@@ -44,7 +44,7 @@ constexpr const char* kCreateFolderQuestion = "%1\n 設定されたフォルダ�
 constexpr const char* kCreateFailed = "フォルダの作成に失敗しました。";
 constexpr const char* kNoFolder = "フォルダが設定されていません。";
 constexpr const char* kNotAFolder = "%1が存在しないか、またはフォルダではありません。";
-constexpr const char* kDigitsRange = "桁数が範囲外です。(1～8)";
+constexpr const char* kDigitsOutOfRange = "桁数が範囲外です。(%1～%2)";
 constexpr const char* kExampleTail = ". + 拡張子";
 
 std::string Arg(const char* pattern, const std::string& value) {
@@ -148,7 +148,7 @@ void CSavePage::DoDataExchange(CDataExchange& dx) {
 }
 
 void CSavePage::OnActivatePage() {
-    if (auto* e = ControlAs<CEditBox>(kDigits)) e->setLimitText(1);
+    if (auto* e = ControlAs<CEditBox>(kDigits)) e->setLimitText(kRanges.digits.Width());
     Enabling();
     Example();
 }
@@ -157,8 +157,8 @@ bool CSavePage::OnLeavePage() {
     // A failed first read already told the user; the final read could only fail again, and
     // no folder should be made for a page that stays open anyway.
     if (!ReadPage()) return false;
-    if (work.digits < 1 || work.digits > 8) {
-        Message(kDigitsRange);
+    if (!kRanges.digits.Contains(work.digits)) {
+        Message(QuoteRange(kDigitsOutOfRange, kRanges.digits));
         FocusOn(kDigits);
         return false;
     }

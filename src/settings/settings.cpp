@@ -1,11 +1,13 @@
 #include "settings/settings.h"
 
+#include "settings/setting_ranges.h"
+
 namespace vemaris {
 namespace {
 
 // 24:00 is allowed as the end of the day only.
 bool IsTimeOfDay(std::int32_t hour, std::int32_t minute) {
-    return (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) || (hour == 24 && minute == 0);
+    return (kRanges.hour.Contains(hour) && kRanges.minute.Contains(minute)) || (hour == 24 && minute == 0);
 }
 
 }  // namespace
@@ -36,7 +38,7 @@ bool ScheduleSettings::SetToTime(std::int32_t hour, std::int32_t minute) {
 }
 
 bool ScheduleSettings::SetInterval(std::int32_t value) {
-    if (value < 1 || value > 60) return false;
+    if (!kRanges.interval.Contains(value)) return false;
     interval = value;
     return true;
 }
