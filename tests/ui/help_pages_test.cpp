@@ -47,18 +47,6 @@ namespace {
 
 const QString kHelpFolder = QStringLiteral(VEMARIS_BIN_DIR "/VEMARIS_HELP");
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "help_pages_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
-
 // Every topic the program can open: the tray menu's help command (the main window's dialog) and
 // the sheet's Help button on each of its nine pages.
 std::set<int> ListedContexts() {
@@ -137,7 +125,7 @@ std::vector<int> ContextsFromTheSheet() {
 }
 
 TEST(HelpPages, EveryContextTheProgramAsksForIsListedAndHasItsPage) {
-    App();
+    test::App();
     const std::set<int> listed = ListedContexts();
     ASSERT_EQ(listed.size(), 10u);
 
@@ -179,7 +167,7 @@ QSet<QString> Ids(const QString& html) {
 }
 
 TEST(HelpPages, EveryLinkAnchorAndPictureResolvesInsideTheHelpFolder) {
-    App();
+    test::App();
     const QDir root(kHelpFolder);
     ASSERT_TRUE(root.exists()) << kHelpFolder.toStdString();
 
