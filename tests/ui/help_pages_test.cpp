@@ -41,6 +41,7 @@
 #include "shell/icon_menu.h"
 #include "shell/shell_ids.h"
 #include "shell/vemaris_dlg.h"
+#include "../support/qt_app.h"
 
 namespace vemaris {
 namespace {
