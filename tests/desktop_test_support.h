@@ -1,6 +1,5 @@
 #pragma once
 // Shared by the tests that need the headless test desktop (scripts/lib/desktop.sh).
-#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -8,21 +7,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "support/qt_app.h"
+
 // Skips the test unless it runs inside the test desktop.
 #define NEED_DESKTOP() \
     if (!std::getenv("VEMARIS_TEST_DESKTOP")) GTEST_SKIP() << "needs the test desktop (scripts/lib/desktop.sh)"
 
 namespace vemaris::test {
-
-// One QApplication for the whole test program, made on first use. Never destroyed: at exit its
-// destructor would run Qt's clean-up routines after Qt's own globals are gone, and crash.
-inline QApplication& app() {
-    static int argc = 1;
-    static char name[] = "vemaris_e2e_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 // Runs the event loop until done() or a generous limit (a hang guard, not a speed check).
 inline bool spin(const std::function<bool()>& done, int limitMs = 10000) {

@@ -10,7 +10,6 @@
 #include "capture/naming.h"
 #include "capture/path_name.h"
 #include "capture/stamp.h"
-#include "capture/stamp_font.h"
 #include "imaging/colour_tables.h"
 #include "imaging/dib_writer.h"
 #include "imaging/jpeg_file.h"
@@ -105,7 +104,7 @@ void CaptureJob::DrawCursor(Picture& picture, const CaptureArea& area, Point fir
 void CaptureJob::DrawStamp(Picture& picture, const CaptureTime& time) {
     const StampSettings& st = host_.settings().stamp;
     if (picture.empty()) return;
-    const platform::TextFont font = ToTextFont(st.font);
+    const LogFont& font = st.font;
     const std::string text = ExpandStamp(st.text, st.dateFormat, time, *desktop_.sysinfo);
     const platform::TextExtent e = desktop_.text->measure(font, text);
     const int w = picture.width(), h = picture.height();

@@ -1,18 +1,10 @@
 #include "capture/naming.h"
 
-#include <algorithm>
-
 #include "capture/format_text.h"
+#include "settings/setting_ranges.h"
 #include "settings/settings.h"
 
 namespace vemaris {
-
-namespace {
-// Digit counts a name is padded to: a count from a damaged settings file must not turn into
-// a huge or left-justified field (the save page only lets 1..8 through).
-constexpr int kMinDigits = 1;
-constexpr int kMaxDigits = 8;
-} // namespace
 
 std::string MakeOutputFileName(const SaveSettings& save, OutputFormat format,
                                const CaptureTime& time) {
@@ -22,7 +14,9 @@ std::string MakeOutputFileName(const SaveSettings& save, OutputFormat format,
     if (save.fileMode == 0) {
         path += save.singleName;
     } else if (save.numbering == 0) {
-        const int width = std::clamp<int>(save.digits, kMinDigits, kMaxDigits);
+        // A count from a damaged settings file must not turn into a huge or left-justified
+        // field; the save page lets only this range through.
+        const int width = kRanges.digits.Clamp(save.digits);
         path += detail::FormatText("%s%0*d", save.prefix.c_str(), width, save.nextNumber);
     } else {
         path += detail::FormatText("%s%04d%02d%02d-%02d%02d%02d", save.prefix.c_str(), time.year,

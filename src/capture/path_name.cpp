@@ -7,7 +7,6 @@
 #include <cerrno>
 
 #include "platform/dialogs.h"
-#include "platform/files.h"
 
 namespace vemaris {
 
@@ -59,10 +58,6 @@ bool EnsureFolder(const std::string& path) {
 
 bool DeleteFileSilently(const std::string& path) {
     return !path.empty() && ::unlink(path.c_str()) == 0;
-}
-
-DriveType CPathName::GetDriveType(platform::Files& files) const {
-    return files.isRemovable(path_) ? kDriveRemovable : kDriveFixed;
 }
 
 std::string CPathName::BrowseStartPath() const {

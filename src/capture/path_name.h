@@ -7,14 +7,7 @@
 namespace vemaris {
 namespace platform {
 class Dialogs;
-class Files;
 }
-
-// Drive types in the numbering the save settings page checks.
-enum DriveType : int {
-    kDriveRemovable = 2,
-    kDriveFixed = 3,
-};
 
 // Folder part. No "/" gives "". Otherwise everything before the last "/" when the last
 // component has an extension, or when it has no dot anywhere and `stripLastWhenNoDot` is set;
@@ -57,8 +50,6 @@ public:
     bool IsFile() const { return vemaris::IsFile(path_); }
     bool CreateFolderTree() const { return vemaris::CreateFolderTree(path_); }
     bool EnsureFolder() const { return vemaris::EnsureFolder(path_); }
-    // Removable when the path lies (or would be created) on a mounted removable device.
-    DriveType GetDriveType(platform::Files& files) const;
 
     // Lets the user pick a folder, starting at this path (its file name and trailing "/"
     // removed). Returns the chosen folder, or "" when the user cancels.

@@ -207,12 +207,10 @@ void CHotKeyEdit::Show() {
 }
 
 void CHotKeyEdit::Store(std::uint16_t code, std::uint16_t modifiers) {
-    const bool changed = code != code_ || modifiers != modifiers_;
     code_ = code;
     modifiers_ = modifiers;
     pending_ = 0;
     Show();
-    if (changed) emit hotKeyChanged();
 }
 
 bool CHotKeyEdit::event(QEvent* e) {

@@ -31,9 +31,6 @@ public:
     // "Ctrl + Alt + F12"; the text for no key when `virtualKey` is 0.
     static QString KeyText(std::uint16_t virtualKey, std::uint16_t modifiers);
 
-signals:
-    void hotKeyChanged();
-
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -148,16 +148,16 @@ void CAplPage::FindAssociatedApplication(const std::string& probeFile, int iconI
 
 void CAplPage::BmpEnabling() {
     const int choice = work.bmpAppChoice;
-    if (QWidget* w = Control(kBmpName)) w->setEnabled(choice == 0);
+    if (QWidget* w = Control(kBmpName)) w->setEnabled(choice == kAppAssociated);
     for (int id : {kBmpPath, kBmpRegister})
-        if (QWidget* w = Control(id)) w->setEnabled(choice == 1);
+        if (QWidget* w = Control(id)) w->setEnabled(choice == kAppChosen);
 }
 
 void CAplPage::JpegEnabling() {
     const int choice = work.jpegAppChoice;
-    if (QWidget* w = Control(kJpegName)) w->setEnabled(choice == 0);
+    if (QWidget* w = Control(kJpegName)) w->setEnabled(choice == kAppAssociated);
     for (int id : {kJpegPath, kJpegRegister})
-        if (QWidget* w = Control(id)) w->setEnabled(choice == 1);
+        if (QWidget* w = Control(id)) w->setEnabled(choice == kAppChosen);
 }
 
 void CAplPage::Register(int editId, const std::string& current) {

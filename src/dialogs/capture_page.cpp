@@ -23,9 +23,9 @@ namespace {
 constexpr int kBits[] = {1, 4, 8, 16, 24, 32};
 
 enum : int {
-    kAreaDesktopRadio = 1000,
-    kAreaActiveRadio = 1001,
-    kAreaUserRadio = 1030,
+    kDesktopRadio = 1000,
+    kActiveRadio = 1001,
+    kUserRadio = 1030,
     kScreenSize = 1021,
     kPosText = 1031,
     kSizeText = 1032,
@@ -67,9 +67,9 @@ CCaptuerPage::CCaptuerPage(const SheetServices& services, QWidget* parent)
 
 void CCaptuerPage::CreateControls(const DialogUnits& du) {
     AddGroup("領域", {7, 4, 245, 108});
-    AddRadio(kAreaDesktopRadio, "デスクトップ全体", {16, 16, 90, 10}, true);
-    AddRadio(kAreaActiveRadio, "アクティブウィンドウ", {16, 29, 90, 10}, false);
-    AddRadio(kAreaUserRadio, "ユーザ任意", {16, 42, 90, 10}, false);
+    AddRadio(kDesktopRadio, "デスクトップ全体", {16, 16, 90, 10}, true);
+    AddRadio(kActiveRadio, "アクティブウィンドウ", {16, 29, 90, 10}, false);
+    AddRadio(kUserRadio, "ユーザ任意", {16, 42, 90, 10}, false);
     AddText(kScreenSize, "(1280 × 1024)", {110, 17, 130, 9});
     AddText(kPosText, "位置", {28, 59, 24, 9});
     AddText(kSizeText, "サイズ", {28, 76, 24, 9});
@@ -109,7 +109,7 @@ void CCaptuerPage::CreateControls(const DialogUnits& du) {
     AddRadio(1009, "16777216色(24bit)", {140, 199, 105, 10}, false);
     AddRadio(1010, "4294967296色(32bit)", {140, 210, 105, 10}, false);
 
-    for (int id : {kAreaDesktopRadio, kAreaActiveRadio, kAreaUserRadio})
+    for (int id : {kDesktopRadio, kActiveRadio, kUserRadio})
         connect(ControlAs<QRadioButton>(id), &QRadioButton::clicked, this, [this] { OnArea(); });
     connect(ControlAs<QPushButton>(kSetOnScreen), &QPushButton::clicked, this,
             [this] { OnSetOnScreen(); });
@@ -120,7 +120,7 @@ void CCaptuerPage::DoDataExchange(CDataExchange& dx) {
     dx.Check(kJpeg, work.jpeg);
     dx.Check(kClipboard, work.clipboard);
     dx.Radio(kColor1, work.colorIndex);
-    dx.Radio(kAreaDesktopRadio, work.area);
+    dx.Radio(kDesktopRadio, work.area);
     dx.Int(kX, work.x);
     dx.Int(kY, work.y);
     dx.Int(kW, work.w);
@@ -138,7 +138,7 @@ void CCaptuerPage::OnActivatePage() {
     WriteScreenSize();
     Enabling();
     for (int id : {kX, kY, kW, kH})
-        if (auto* e = ControlAs<CEditBox>(id)) e->setLimitText(4);
+        if (auto* e = ControlAs<CEditBox>(id)) e->setLimitText(kRanges.userRectEntry.Width());
     RectToEdits();
 }
 
@@ -155,7 +155,7 @@ void CCaptuerPage::CreateSlider() {
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setObjectName(QString::number(kSlider));
     slider_->setGeometry(sliderRect_);
-    slider_->setMaximum(100);
+    slider_->setRange(kRanges.jpegQuality.min, kRanges.jpegQuality.max);
     slider_->setTickPosition(QSlider::TicksAbove);
     slider_->setTickInterval(10);
     slider_->setPageStep(10);
@@ -188,9 +188,9 @@ void CCaptuerPage::DisplayChanged() {
 }
 
 void CCaptuerPage::Enabling() {
-    if (QWidget* w = Control(kScreenSize)) w->setEnabled(work.area == 0);
+    if (QWidget* w = Control(kScreenSize)) w->setEnabled(work.area == kAreaDesktop);
     for (int id : {kPosText, kXText, kYText, kSizeText, kWText, kHText, kX, kY, kW, kH, kSetOnScreen})
-        if (QWidget* w = Control(id)) w->setEnabled(work.area == 2);
+        if (QWidget* w = Control(id)) w->setEnabled(work.area == kAreaUserRect);
 }
 
 void CCaptuerPage::RectToEdits() {

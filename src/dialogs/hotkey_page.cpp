@@ -22,6 +22,8 @@ enum : int {
     kDelayText = 1106,
 };
 
+constexpr const char* kDelayLabel = "秒後にキャプチャー　(%1～%2)";
+
 // The runs of blanks make the text break into its two lines in its box.
 constexpr const char* kStandardNote =
     "(保存領域 Print Screen        ： デスクトップ全体                            "
@@ -46,7 +48,7 @@ void CHotKeyPage::CreateControls(const DialogUnits& du) {
     AddGroup("", {7, 122, 245, 40});
     AddCheck(kDelayed, "手動キャプチャー時に時間差でキャプチャーする", {14, 130, 234, 10});
     AddEdit(kDelaySeconds, {26, 144, 22, 12}, true);
-    AddText(kDelayText, "秒後にキャプチャー　(0～999)", {52, 146, 120, 9});
+    AddText(kDelayText, QuoteRange(kDelayLabel, kRanges.delaySeconds).c_str(), {52, 146, 120, 9});
 
     for (int id : {kPrintScreen, kUserKey, kWindowsStandard})
         connect(ControlAs<QRadioButton>(id), &QRadioButton::clicked, this, [this] {
@@ -64,7 +66,7 @@ void CHotKeyPage::DoDataExchange(CDataExchange& dx) {
 }
 
 void CHotKeyPage::OnInitPage() {
-    if (auto* e = ControlAs<CEditBox>(kDelaySeconds)) e->setLimitText(3);
+    if (auto* e = ControlAs<CEditBox>(kDelaySeconds)) e->setLimitText(kRanges.delaySeconds.Width());
     DelayEnabling();
 }
 
@@ -92,7 +94,7 @@ void CHotKeyPage::DelayEnabling() {
 }
 
 void CHotKeyPage::HotKeyEnabling() {
-    if (QWidget* w = Control(kHotKey)) w->setEnabled(work.keyMode == 1);
+    if (QWidget* w = Control(kHotKey)) w->setEnabled(work.keyMode == kKeyUserHotKey);
 }
 
 } // namespace vemaris

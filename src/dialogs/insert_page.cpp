@@ -1,13 +1,11 @@
 #include "dialogs/insert_page.h"
 
-#include "capture/stamp_font.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
 #include "capture/stamp.h"
-#include "capture/stamp_font.h"
 #include "controls/colour_button.h"
 #include "controls/dialog_units.h"
 #include "controls/edit_box.h"
@@ -152,12 +150,8 @@ void CInsertPage::EnableColourButton() { colour_->setEnabled(work.fillBackground
 void CInsertPage::OnFont() {
     ReadPage();
     if (services().dialogs) {
-        platform::TextFont font = ToTextFont(work.font);
         auto colour = static_cast<std::uint32_t>(work.textColor);
-        if (services().dialogs->chooseFont(font, colour)) {
-            work.font = ToLogFont(font);
-            work.textColor = static_cast<std::int32_t>(colour);
-        }
+        if (services().dialogs->chooseFont(work.font, colour)) work.textColor = static_cast<std::int32_t>(colour);
     }
     fontName_ = work.font.lfFaceName;
     FillPage();

@@ -21,6 +21,7 @@
 #include "dialogs/print_page.h"
 #include "dialogs/save_page.h"
 #include "dialogs/schedule_page.h"
+#include "platform/help.h"
 
 namespace vemaris {
 
@@ -219,7 +220,7 @@ void CMainSheet::accept() {
 
 void CMainSheet::OnHelp() {
     if (CPropertyPage* current = page(active_); current && services_.help)
-        services_.help(kHelpBase + current->templateId());
+        services_.help(platform::kHelpContextBase + current->templateId());
 }
 
 void CMainSheet::keyPressEvent(QKeyEvent* event) {

@@ -28,7 +28,6 @@ class CMainSheet : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kPageCount = 9;
-    static constexpr int kHelpBase = 0x20000;  // help context = this + the page's template
     enum : int { kOkId = 1, kCancelId = 2, kHelpId = 9, kTabsId = 12320 };
 
     // `settings` is the live configuration as the sheet opens: the pages' working copies are

@@ -48,6 +48,7 @@ enum : int {
 };
 
 constexpr const char* kZeroScale = "拡大・縮小に 0% は設定できません。";
+constexpr const char* kScaleLabel = "%　(%1～%2%)";
 
 struct Margin {
     int edit, spin;
@@ -152,7 +153,7 @@ void CPrintPage::CreateControls(const DialogUnits& du) {
     AddRadio(kFitMode, "用紙サイズに収める", {14, 63, 110, 10}, false);
     AddEdit(kScale, {26, 46, 28, 12}, true);
     spin(kScaleSpin, kScale, {54, 46, 9, 12});
-    AddText(kScaleText, "%　(1～9999%)", {66, 48, 60, 9});
+    AddText(kScaleText, QuoteRange(kScaleLabel, kRanges.printScale).c_str(), {66, 48, 60, 9});
     AddCheck(kAutoOrientation, "印刷方向を自動調整する", {26, 77, 100, 10});
 
     AddGroup("印刷方向", {133, 20, 119, 74});
@@ -218,11 +219,12 @@ void CPrintPage::DoDataExchange(CDataExchange& dx) {
 }
 
 void CPrintPage::OnActivatePage() {
-    if (auto* e = ControlAs<CEditBox>(kScale)) e->setLimitText(4);
-    if (auto* s = ControlAs<CSpinButton>(kScaleSpin)) s->setRange(1, 9999);
+    const SettingRange scale = kRanges.printScale, margin = kRanges.margin;
+    if (auto* e = ControlAs<CEditBox>(kScale)) e->setLimitText(scale.Width());
+    if (auto* s = ControlAs<CSpinButton>(kScaleSpin)) s->setRange(scale.min, scale.max);
     for (const Margin& m : kMargins) {
-        if (auto* e = ControlAs<CEditBox>(m.edit)) e->setLimitText(3);
-        if (auto* s = ControlAs<CSpinButton>(m.spin)) s->setRange(0, 999);
+        if (auto* e = ControlAs<CEditBox>(m.edit)) e->setLimitText(margin.Width());
+        if (auto* s = ControlAs<CSpinButton>(m.spin)) s->setRange(margin.min, margin.max);
     }
     SizeEnabling();
     OrientationEnabling();
@@ -230,8 +232,10 @@ void CPrintPage::OnActivatePage() {
 
 bool CPrintPage::OnLeavePage() {
     if (!ReadPage()) return false;
-    // Checked in fit mode too: the value is kept for when scaling is chosen again.
-    if (work.scalePercent <= 0) {
+    // Checked in fit mode too: the value is kept for when scaling is chosen again. Only the
+    // low end is refused: the edit's width is the high end's, and a wider number from the file
+    // is printed as it stands.
+    if (work.scalePercent < kRanges.printScale.min) {
         Message(kZeroScale);
         if (QWidget* w = Control(kScale)) w->setFocus(Qt::OtherFocusReason);
         return false;
@@ -240,14 +244,14 @@ bool CPrintPage::OnLeavePage() {
 }
 
 void CPrintPage::SizeEnabling() {
-    const bool scale = work.sizeMode == 0;
+    const bool scale = work.sizeMode == kPrintSizeScale;
     for (int id : {kScale, kScaleSpin, kScaleText})
         if (QWidget* w = Control(id)) w->setEnabled(scale);
     if (QWidget* w = Control(kAutoOrientation)) w->setEnabled(!scale);
 }
 
 void CPrintPage::OrientationEnabling() {
-    const bool fixed = !(work.sizeMode == 1 && work.autoOrientation == 1);
+    const bool fixed = !(work.sizeMode == kPrintSizeFit && work.autoOrientation == 1);
     for (int id : {kPortrait, kLandscape, kPortraitPicture, kLandscapePicture})
         if (QWidget* w = Control(id)) w->setEnabled(fixed);
 }

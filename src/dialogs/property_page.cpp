@@ -143,6 +143,10 @@ QButtonGroup* CPropertyPage::RadioGroup(int firstId) const {
     return it == groups_.end() ? nullptr : it->second;
 }
 
+std::string QuoteRange(const char* pattern, SettingRange range) {
+    return QString::fromUtf8(pattern).arg(range.min).arg(range.max).toStdString();
+}
+
 MsgAnswer CPropertyPage::Message(const std::string& text, MsgIcon icon, MsgButtons buttons) {
     if (!services_.messages) return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
     return services_.messages->show(text, kAppTitle, icon, buttons);

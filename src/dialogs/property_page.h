@@ -11,6 +11,7 @@
 #include "dialogs/sheet_services.h"
 #include "platform/app_identity.h"
 #include "platform/messages.h"
+#include "settings/setting_ranges.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -28,6 +29,9 @@ class DialogUnits;
 
 // Shown when an integer edit holds anything but an integer.
 inline constexpr const char* kIntegerMessage = "整数を入力してください。";
+
+// `pattern` with %1 and %2 replaced by the ends of `range`, the way the pages quote their limits.
+std::string QuoteRange(const char* pattern, SettingRange range);
 
 // One pass of filling (controls from the working copy) or reading (working copy from the
 // controls). A failed integer read ends the pass: later fields keep their values.

@@ -44,7 +44,7 @@ constexpr const char* kCreateFolderQuestion = "%1\n 設定されたフォルダ�
 constexpr const char* kCreateFailed = "フォルダの作成に失敗しました。";
 constexpr const char* kNoFolder = "フォルダが設定されていません。";
 constexpr const char* kNotAFolder = "%1が存在しないか、またはフォルダではありません。";
-constexpr const char* kDigitsRange = "桁数が範囲外です。(1～8)";
+constexpr const char* kDigitsOutOfRange = "桁数が範囲外です。(%1～%2)";
 constexpr const char* kExampleTail = ". + 拡張子";
 
 std::string Arg(const char* pattern, const std::string& value) {
@@ -148,7 +148,7 @@ void CSavePage::DoDataExchange(CDataExchange& dx) {
 }
 
 void CSavePage::OnActivatePage() {
-    if (auto* e = ControlAs<CEditBox>(kDigits)) e->setLimitText(1);
+    if (auto* e = ControlAs<CEditBox>(kDigits)) e->setLimitText(kRanges.digits.Width());
     Enabling();
     Example();
 }
@@ -157,8 +157,8 @@ bool CSavePage::OnLeavePage() {
     // A failed first read already told the user; the final read could only fail again, and
     // no folder should be made for a page that stays open anyway.
     if (!ReadPage()) return false;
-    if (work.digits < 1 || work.digits > 8) {
-        Message(kDigitsRange);
+    if (!kRanges.digits.Contains(work.digits)) {
+        Message(QuoteRange(kDigitsOutOfRange, kRanges.digits));
         FocusOn(kDigits);
         return false;
     }
@@ -178,9 +178,9 @@ void CSavePage::FocusOn(int id) {
 }
 
 void CSavePage::Enabling() {
-    const bool single = work.fileMode == 0;
-    const bool multiple = work.fileMode == 1;
-    const bool sequence = multiple && work.numbering == 0;
+    const bool single = work.fileMode == kFileSingleName;
+    const bool multiple = work.fileMode == kFileNewPerCapture;
+    const bool sequence = multiple && work.numbering == kNumberSequence;
     if (QWidget* w = Control(kSingleName)) w->setEnabled(single);
     for (int id : {kPrefix, kSequence, kDateTime, kExampleText, kExample})
         if (QWidget* w = Control(id)) w->setEnabled(multiple);
@@ -191,7 +191,7 @@ void CSavePage::Enabling() {
 QString CSavePage::ExampleText() const {
     const QString prefix = QString::fromStdString(work.prefix);
     const QString tail = QString::fromUtf8(kExampleTail);
-    if (work.numbering != 0) {
+    if (work.numbering != kNumberSequence) {
         const CaptureTime t = services().clock ? services().clock() : CurrentLocalTime();
         auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
         return prefix + QStringLiteral("%1").arg(t.year, 4, 10, QLatin1Char('0')) + two(t.month) +

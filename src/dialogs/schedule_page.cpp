@@ -47,10 +47,16 @@ constexpr int kIntervalControls[] = {kFromHour,     kFromMinute,     kToHour, kT
                                      kFromMinuteText, kTilde,        kToHourText,
                                      kToMinuteText, kUnitLabel,      kMeter};
 constexpr int kFixedControls[] = {kTimes, kAddHour, kAddMinute, kAddHourText, kAddMinuteText, kAdd, kRemove};
-constexpr int kTwoCharEdits[] = {kFromHour, kFromMinute, kToHour, kToMinute, kInterval, kAddHour, kAddMinute};
+struct EditLimit {
+    int id;
+    SettingRange range;
+};
+constexpr EditLimit kEditLimits[] = {{kFromHour, kRanges.hour},   {kFromMinute, kRanges.minute},
+                                     {kToHour, kRanges.hour},     {kToMinute, kRanges.minute},
+                                     {kInterval, kRanges.interval}, {kAddHour, kRanges.hour},
+                                     {kAddMinute, kRanges.minute}};
 
-constexpr const char* kUnitMinutesLabel = "毎に実行する (1～60)";
-constexpr const char* kUnitSecondsLabel = "毎に実行する (3～60)";
+constexpr const char* kUnitLabelText = "毎に実行する (%1～%2)";
 constexpr const char* kBadAddHour = "指定時刻の時が無効です。";
 constexpr const char* kBadAddMinute = "指定時刻の分が無効です。";
 constexpr const char* kNoMode = "インターバル か 指定時刻のどちらかを選択する必要があります。";
@@ -59,8 +65,6 @@ constexpr const char* kBadEnd = "インターバル 有効時間の終了時刻�
 constexpr const char* kSecondsTooShort = "インターバル 秒間隔の場合は、３秒以下の設定はできません。";
 constexpr const char* kBadInterval = "インターバル 実行間隔の設定が無効です。";
 constexpr const char* kBadUnit = "インターバル 単位の設定が無効です。";
-
-constexpr int kMinSeconds = 3;
 
 // The schedule's own messages carry no icon.
 constexpr auto kPlain = platform::MsgIcon::None;
@@ -138,7 +142,7 @@ void CSchedulePage::OnInitPage() {
     connect(meter_, &ClockMeter::moved, this, [this] {
         if (meter_->focused()) MeterToEdits(true);
     });
-    for (int id : kTwoCharEdits) ControlAs<CEditBox>(id)->setLimitText(2);
+    for (const EditLimit& e : kEditLimits) ControlAs<CEditBox>(e.id)->setLimitText(e.range.Width());
 
     vars_.enabled = work.enabled;
     vars_.mode = work.mode;
@@ -165,20 +169,21 @@ void CSchedulePage::UnitLabel() {
     ReadPage();
     auto* label = ControlAs<QLabel>(kUnitLabel);
     if (vars_.unit == kScheduleUnitMinutes) {
-        label->setText(QString::fromUtf8(kUnitMinutesLabel));
+        label->setText(QString::fromStdString(QuoteRange(kUnitLabelText, kRanges.interval)));
         return;
     }
-    if (vars_.interval < kMinSeconds) ControlAs<CEditBox>(kInterval)->setText(QString::number(kMinSeconds));
-    label->setText(QString::fromUtf8(kUnitSecondsLabel));
+    const SettingRange seconds = kRanges.secondsInterval;
+    if (vars_.interval < seconds.min) ControlAs<CEditBox>(kInterval)->setText(QString::number(seconds.min));
+    label->setText(QString::fromStdString(QuoteRange(kUnitLabelText, seconds)));
 }
 
 void CSchedulePage::AddTime() {
     ReadPage();
-    if (vars_.addHour < 0 || vars_.addHour > 23) {
+    if (!kRanges.hour.Contains(vars_.addHour)) {
         Message(kBadAddHour, kPlain);
         return;
     }
-    if (vars_.addMinute < 0 || vars_.addMinute > 59) {
+    if (!kRanges.minute.Contains(vars_.addMinute)) {
         Message(kBadAddMinute, kPlain);
         return;
     }
@@ -264,7 +269,8 @@ bool CSchedulePage::OnLeavePage() {
         const Check checks[] = {
             {!startOk, kBadStart, kFromHour},
             {!endOk, kBadEnd, kToHour},
-            {vars_.unit == kScheduleUnitSeconds && vars_.interval < kMinSeconds, kSecondsTooShort, kInterval},
+            {vars_.unit == kScheduleUnitSeconds && vars_.interval < kRanges.secondsInterval.min, kSecondsTooShort,
+             kInterval},
             {!intervalOk, kBadInterval, kInterval},
             {!unitOk, kBadUnit, kUnit},
         };

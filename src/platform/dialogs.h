@@ -19,7 +19,7 @@ public:
                           const std::string& filter, const std::string& defaultExt,
                           std::string& chosen) = 0;
     // Font dialog that also offers colour, underline and strike-out; colour is 0x00BBGGRR.
-    virtual bool chooseFont(TextFont& font, std::uint32_t& color) = 0;
+    virtual bool chooseFont(LogFont& font, std::uint32_t& color) = 0;
     // Colour dialog opened on `color`.
     virtual bool chooseColor(std::uint32_t& color) = 0;
 };

@@ -2,6 +2,10 @@
 // Help pages opened in the desktop's browser.
 namespace vemaris::platform {
 
+// The context number of a dialog's help topic: this plus the dialog's resource id, as the
+// original class library numbered them (the help pages are named after these numbers).
+inline constexpr int kHelpContextBase = 0x20000;
+
 class Help {
 public:
     virtual ~Help() = default;

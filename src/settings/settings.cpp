@@ -1,11 +1,13 @@
 #include "settings/settings.h"
 
+#include "settings/setting_ranges.h"
+
 namespace vemaris {
 namespace {
 
 // 24:00 is allowed as the end of the day only.
 bool IsTimeOfDay(std::int32_t hour, std::int32_t minute) {
-    return (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) || (hour == 24 && minute == 0);
+    return (kRanges.hour.Contains(hour) && kRanges.minute.Contains(minute)) || (hour == 24 && minute == 0);
 }
 
 }  // namespace
@@ -16,7 +18,7 @@ void SaveSettings::SetNextNumber(std::int32_t n) {
 }
 
 bool ScheduleSettings::SetMode(std::int32_t value) {
-    if (value != 0 && value != 1) return false;
+    if (value != kScheduleModeInterval && value != kScheduleModeFixedTimes) return false;
     mode = value;
     return true;
 }
@@ -36,13 +38,13 @@ bool ScheduleSettings::SetToTime(std::int32_t hour, std::int32_t minute) {
 }
 
 bool ScheduleSettings::SetInterval(std::int32_t value) {
-    if (value < 1 || value > 60) return false;
+    if (!kRanges.interval.Contains(value)) return false;
     interval = value;
     return true;
 }
 
 bool ScheduleSettings::SetUnit(std::int32_t value) {
-    if (value != 0 && value != 1) return false;
+    if (value != kScheduleUnitMinutes && value != kScheduleUnitSeconds) return false;
     unit = value;
     return true;
 }

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "settings/geometry.h"
+#include "settings/log_font.h"
+
 namespace vemaris {
 
 // The stored values of the settings' choices. The fields stay plain 32-bit integers, as the
@@ -15,35 +18,8 @@ enum SaveFileMode : std::int32_t { kFileSingleName = 0, kFileNewPerCapture = 1 }
 enum SaveNumbering : std::int32_t { kNumberSequence = 0, kNumberDateTime = 1 };
 enum PrintSizeMode : std::int32_t { kPrintSizeScale = 0, kPrintSizeFit = 1 };
 enum AppChoice : std::int32_t { kAppAssociated = 0, kAppChosen = 1 };
-
-// Left, top, right, bottom.
-struct Rect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-    bool operator==(const Rect&) const = default;
-};
-
-// The Windows LOGFONTA record as the settings file stores it (60 bytes). The face name is
-// kept as UTF-8 here; the file holds it as at most 31 bytes of CP932 plus a terminator.
-struct LogFont {
-    std::int32_t lfHeight = 16;
-    std::int32_t lfWidth = 0;
-    std::int32_t lfEscapement = 0;
-    std::int32_t lfOrientation = 0;
-    std::int32_t lfWeight = 400;
-    std::uint8_t lfItalic = 0;
-    std::uint8_t lfUnderline = 0;
-    std::uint8_t lfStrikeOut = 0;
-    std::uint8_t lfCharSet = 1;
-    std::uint8_t lfOutPrecision = 0;
-    std::uint8_t lfClipPrecision = 0;
-    std::uint8_t lfQuality = 2;
-    std::uint8_t lfPitchAndFamily = 0;
-    std::string lfFaceName = "ＭＳ ゴシック";
-    bool operator==(const LogFont&) const = default;
-};
+enum ScheduleMode : std::int32_t { kScheduleModeInterval = 0, kScheduleModeFixedTimes = 1 };
+enum ScheduleUnit : std::int32_t { kScheduleUnitMinutes = 0, kScheduleUnitSeconds = 1 };
 
 struct CaptureSettings {
     std::int32_t area = kAreaDesktop;  // CaptureAreaMode
@@ -94,12 +70,12 @@ struct StampSettings {
 
 struct ScheduleSettings {
     std::int32_t enabled = 0;
-    std::int32_t mode = 0;  // 0 interval within the active hours, 1 listed times
+    std::int32_t mode = kScheduleModeInterval;  // ScheduleMode: interval within the active hours, or listed times
     std::int32_t fromHour = 0;
     std::int32_t fromMinute = 0;
     std::int32_t toHour = 24;
     std::int32_t toMinute = 0;
-    std::int32_t unit = 0;  // 0 minutes, 1 seconds
+    std::int32_t unit = kScheduleUnitMinutes;  // ScheduleUnit
     std::int32_t interval = 60;
     std::vector<std::string> times;  // "HH:MM"
 

@@ -1,14 +1,15 @@
 #include "shell/key_hook.h"
 
-#ifdef VEMARIS_HAVE_KEYTAP
 #include <string_view>
 
 #include "keytap/keytap.h"
 #include "platform/notify.h"
+#include "triggers/vk_keysym_table.h"
 
 static_assert(std::string_view(KEYTAP_MESSAGE) == vemaris::platform::kNotifyMessageName);
 static_assert(std::string_view(KEYTAP_BUSY_MESSAGE) == vemaris::platform::kKeyBusyMessageName);
-#endif
+// The library reports a held Alt with the code the main window tests for.
+static_assert(KEYTAP_ALT_HELD == vemaris::kVkMenu);
 
 namespace vemaris::shell {
 
@@ -17,24 +18,10 @@ class KeytapHook : public KeyHook {
 public:
     // The results are not looked at: a hook that cannot start simply reports nothing.
     void setHotKey(int keyMode, std::uint16_t virtualKey, std::uint16_t modifiers) override {
-#ifdef VEMARIS_HAVE_KEYTAP
         SetHotKey(keyMode, virtualKey, modifiers);
-#else
-        (void)keyMode, (void)virtualKey, (void)modifiers;
-#endif
     }
-    void start(platform::WindowId window) override {
-#ifdef VEMARIS_HAVE_KEYTAP
-        HookStart(window);
-#else
-        (void)window;
-#endif
-    }
-    void end() override {
-#ifdef VEMARIS_HAVE_KEYTAP
-        HookEnd();
-#endif
-    }
+    void start(platform::WindowId window) override { HookStart(window); }
+    void end() override { HookEnd(); }
 };
 }  // namespace
 

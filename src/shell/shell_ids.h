@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/app_identity.h"
+#include "platform/help.h"
 
 namespace vemaris::shell {
 
@@ -37,8 +38,7 @@ constexpr int kToolbarTray = 154;
 constexpr int kDialogMain = 102;
 constexpr int kDialogAbout = 100;
 
-// The class library's help id of a dialog: 0x20000 plus its resource id.
-constexpr int kHelpContextBase = 0x20000;
+// Help commands of the main window (the context numbers are platform::kHelpContextBase + id).
 constexpr int kHelpCommandContext = 1;
 constexpr int kHelpCommandQuit = 2;
 
@@ -50,7 +50,6 @@ constexpr std::uint32_t kMenuCharExecute = 2;
 // Texts.
 inline const std::string kAppTitle = vemaris::kAppTitle;  // string 57344
 inline const std::string kMainCaption = vemaris::kMainWindowCaption;
-inline const std::string kSettingsFileName = "Vemaris.Dat";
 inline const std::string kHelpMissing = "ヘルプファイルがないか、対応トピックがありません。";
 
 // The tray tooltip: the title, and the configured delay when delayed key captures are on.

@@ -17,6 +17,7 @@
 #include "shell/shell_ids.h"
 #include "shell/title_window.h"
 #include "triggers/schedule_rules.h"
+#include "triggers/vk_keysym_table.h"
 
 namespace vemaris::shell {
 
@@ -197,7 +198,7 @@ void CVemarisDlg::onCommand(int command) {
         about();
         break;
     case kCmdHelp:
-        help(kHelpContextBase + kDialogMain, kHelpCommandContext);
+        help(platform::kHelpContextBase + kDialogMain, kHelpCommandContext);
         break;
     default:
         break;
@@ -245,7 +246,7 @@ void CVemarisDlg::showTrayMenu(QPoint pos) {
 int CVemarisDlg::onKeyNotify(std::uint32_t wParam, std::uint32_t) {
     const auto& key = settings_.captureKey;
     if (!key.enabled) return 1;
-    altKeyCapture_ = key.keyMode == 2 && (wParam & 0x12) != 0;
+    altKeyCapture_ = key.keyMode == kKeyWindowsStandard && (wParam & kVkMenu) != 0;
     postCommand(kCmdCapture);
     return 1;
 }

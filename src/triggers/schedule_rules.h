@@ -15,11 +15,6 @@ struct TimeOfDay {
     int second = 0;  // 0-59 (60 during a leap second)
 };
 
-inline constexpr int kScheduleModeInterval = 0;
-inline constexpr int kScheduleModeFixedTimes = 1;
-inline constexpr int kScheduleUnitMinutes = 0;
-inline constexpr int kScheduleUnitSeconds = 1;
-
 // The record is used as loaded: its values come straight from the settings file and are not
 // trusted, so every function below copes with any int.
 

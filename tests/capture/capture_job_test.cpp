@@ -271,7 +271,7 @@ TEST(CaptureJobStamp, NinePositionsAndLongTextsStartingOffThePicture) {
         EXPECT_EQ(d.textColor, 0x000000ffu);
         EXPECT_EQ(d.backColor, 0x00ff0000u);
         EXPECT_EQ(d.opaque, c.chars % 2 == 1);
-        EXPECT_EQ(d.font.faceName, "ＭＳ ゴシック");
+        EXPECT_EQ(d.font.lfFaceName, "ＭＳ ゴシック");
     }
 }
 

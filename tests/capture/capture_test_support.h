@@ -83,7 +83,7 @@ private:
 class LoggingText : public fake::FakeText {
 public:
     explicit LoggingText(Log& sink) : log_(sink) {}
-    void draw(Picture& p, const platform::TextFont& f, const std::string& t, int x, int y, std::uint32_t tc,
+    void draw(Picture& p, const LogFont& f, const std::string& t, int x, int y, std::uint32_t tc,
               std::uint32_t bc, bool opaque) override {
         log_.push_back("stamp " + t);
         FakeText::draw(p, f, t, x, y, tc, bc, opaque);

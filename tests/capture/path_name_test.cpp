@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/fake/fake_dialogs.h"
-#include "platform/fake/fake_files.h"
 
 namespace vemaris {
 namespace {
@@ -163,13 +162,6 @@ TEST_F(PathOnDisk, DeleteFileSilently) {
     EXPECT_FALSE(DeleteFileSilently(at("dir")));  // files only
     EXPECT_TRUE(IsFolder(at("dir")));
     EXPECT_FALSE(DeleteFileSilently(""));
-}
-
-TEST(DriveType, RemovableWhenThePlatformSaysSo) {
-    platform::fake::FakeFiles files;
-    files.removablePrefixes = {"/media/taro/STICK/"};
-    EXPECT_EQ(CPathName("/media/taro/STICK/shots").GetDriveType(files), kDriveRemovable);
-    EXPECT_EQ(CPathName("/home/taro/pics").GetDriveType(files), kDriveFixed);
 }
 
 TEST(BrowseForFolder, StartsAtTheFolderAndReturnsTheChoice) {

@@ -136,7 +136,7 @@ protected:
     void SetUp() override {
         NEED_DESKTOP();
         apps();
-        vemaris::test::app();
+        vemaris::test::App();
         folder = apps().root + "/case " + std::to_string(++cases) + " $(touch x);'\"";
         fs::create_directories(folder);
     }

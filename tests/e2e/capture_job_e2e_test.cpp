@@ -43,7 +43,7 @@ using vemaris::platform::WindowId;
 using vemaris::platform::x11::Connection;
 
 namespace {
-using vemaris::test::app;
+using vemaris::test::App;
 using vemaris::test::spin;
 
 class Host : public vemaris::CaptureHost {
@@ -106,7 +106,7 @@ struct Rig {
         std::string pattern = ::testing::TempDir() + "vemaris-capture-e2e-XXXXXX";
         return ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
-    Rig() : desktop((app(), vemaris::platform::qt::makeDesktop({}))), folder(makeFolder()), host(folder) {
+    Rig() : desktop((App(), vemaris::platform::qt::makeDesktop({}))), folder(makeFolder()), host(folder) {
         player = std::make_unique<CSoundPlayer>(*desktop.sound);
         job = std::make_unique<CaptureJob>(desktop, host, *player);
         AppSettings& s = host.live;

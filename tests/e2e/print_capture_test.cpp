@@ -28,23 +28,17 @@
 #include "platform/qt/services.h"
 #include "print/print_job.h"
 #include "print/print_layout.h"
+#include "../support/qt_app.h"
 
 namespace {
 
 using vemaris::PrintSettings;
+using vemaris::test::App;
 using vemaris::platform::Rect;
 
 #define NEED_PDF_PRINTER()                                                                      \
     if (!std::getenv("VEMARIS_TEST_DESKTOP")) GTEST_SKIP() << "needs the test desktop";         \
     if (!std::getenv("VEMARIS_PDF_DIR")) GTEST_SKIP() << "no CUPS PDF printer in this desktop"
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "print_capture_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 constexpr int kRenderDpi = 100;
 

@@ -123,7 +123,7 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("VEMARIS_TEST_DESKTOP")) GTEST_SKIP() << "needs the test desktop (scripts/lib/desktop.sh)";
-        app();
+        App();
         ASSERT_TRUE(dir.isValid());
         // A program folder of its own, so the settings file and the captures are this test's.
         for (const char* f : {"Vemaris", "libkeytap.so"})

@@ -15,14 +15,14 @@
 namespace vemaris {
 namespace {
 
-using test::app;
+using test::App;
 using test::spin;
 using test::SoundServer;
 using test::StreamPlaying;
 
 TEST(AlarmPageE2e, TestPlaysOnTheSinkAndChangingTheTabStopsIt) {
     NEED_DESKTOP();
-    app();
+    App();
     if (!SoundServer()) GTEST_SKIP() << "no sound server";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

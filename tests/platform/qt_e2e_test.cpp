@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using namespace vemaris::platform;
 
 namespace {
-using vemaris::test::app;
+using vemaris::test::App;
 using vemaris::test::spin;
 
 // Runs a program while this process keeps serving its own events; returns its output.
@@ -43,7 +43,7 @@ QByteArray run(const QString& program, const QStringList& args, int* exitCode = 
 
 TEST(QtNotify, ClientMessageOfTheNamedTypeReachesTheFilter) {
     NEED_DESKTOP();
-    app();
+    App();
     QWidget main;
     main.setWindowTitle(QStringLiteral("Vemaris"));
     auto conn = std::make_shared<x11::Connection>();
@@ -59,7 +59,7 @@ TEST(QtNotify, ClientMessageOfTheNamedTypeReachesTheFilter) {
 
 TEST(QtClipboard, ImageIsServedWhileTheProgramLives) {
     NEED_DESKTOP();
-    app();
+    App();
     vemaris::Picture p(3, 2);
     p.setPixel(0, 0, 0xff0000);
     p.setPixel(2, 1, 0x00ff00);
@@ -75,7 +75,7 @@ TEST(QtClipboard, ImageIsServedWhileTheProgramLives) {
 
 TEST(QtTray, IconAppearsInTheTrayHostAndClicksReachTheHandler) {
     NEED_DESKTOP();
-    app();
+    App();
     qt::QtTray tray([](int) {
         QPixmap px(16, 16);
         px.fill(Qt::blue);
@@ -121,7 +121,7 @@ TEST(QtPrinters, PageOnTheDefaultPdfPrinterBecomesAPdf) {
     NEED_DESKTOP();
     const char* out = std::getenv("VEMARIS_PDF_DIR");
     if (!out) GTEST_SKIP() << "no CUPS in this desktop";
-    app();
+    App();
     qt::QtPrinters printers;
     auto job = printers.defaultPrinter();
     ASSERT_NE(job, nullptr);
@@ -152,7 +152,7 @@ TEST(QtPrinters, PageOnTheDefaultPdfPrinterBecomesAPdf) {
 TEST(QtPrinters, NoDefaultPrinterIsReported) {
     NEED_DESKTOP();
     setenv("CUPS_SERVER", "/nonexistent/vemaris-cups.sock", 1);  // read once, on first use
-    app();
+    App();
     qt::QtPrinters printers;
     EXPECT_EQ(printers.defaultPrinter(), nullptr);
 }
@@ -170,7 +170,7 @@ std::string makeTone(const std::string& name) {
 TEST(CanberraSound, PlaysOnTheSinkAndTheNextPlayCutsItOff) {
     NEED_DESKTOP();
     if (!pulseUp()) GTEST_SKIP() << "no sound server";
-    app();
+    App();
     const std::string a = makeTone("vemaris-tone-a.wav"), b = makeTone("vemaris-tone-b.wav");
     ASSERT_TRUE(fs::exists(a) && fs::exists(b));
     qt::CanberraSound sound;
@@ -192,7 +192,7 @@ TEST(CanberraSound, WithoutASoundServerNothingHangs) {
     NEED_DESKTOP();
     setenv("PULSE_SERVER", "unix:/nonexistent/vemaris-pulse", 1);
     setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
-    app();
+    App();
     const std::string a = makeTone("vemaris-tone-c.wav");
     qt::CanberraSound sound;
     EXPECT_FALSE(sound.play(a));
@@ -203,7 +203,7 @@ TEST(CanberraSound, WithoutASoundServerNothingHangs) {
 
 TEST(DBusAutomation, ObjectCreatedByACallerAndReleasedWhenItLeaves) {
     NEED_DESKTOP();
-    app();
+    App();
     qt::DBusAutomation bus;
     int created = 0, released = 0;
     ASSERT_TRUE(bus.serve({[&] { ++created; }, [&] { ++released; }}));

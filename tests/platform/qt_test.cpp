@@ -10,19 +10,14 @@
 #include <vector>
 
 #include "platform/qt/qt_widgets.h"
+#include "../support/qt_app.h"
 
 using namespace vemaris::platform;
+using vemaris::LogFont;
 using vemaris::Picture;
+using vemaris::test::App;
 
 namespace {
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "platform_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
-
 Picture filled(int w, int h, std::uint32_t rgb) {
     Picture p(w, h);
     for (int y = 0; y < h; ++y)
@@ -30,16 +25,16 @@ Picture filled(int w, int h, std::uint32_t rgb) {
     return p;
 }
 
-TextFont gothic(int height) {
-    TextFont f;
-    f.faceName = "ＭＳ ゴシック";
-    f.height = height;
+LogFont gothic(int height) {
+    LogFont f;
+    f.lfFaceName = "ＭＳ ゴシック";
+    f.lfHeight = height;
     return f;
 }
 } // namespace
 
 TEST(QtText, OpaqueFillsTheMeasuredBoxAndInksInTheTextColour) {
-    app();
+    App();
     qt::QtText text;
     Picture p = filled(200, 60, 0x000000);
     const std::string s = "2024/01/02 現在";
@@ -64,7 +59,7 @@ TEST(QtText, OpaqueFillsTheMeasuredBoxAndInksInTheTextColour) {
 }
 
 TEST(QtText, TransparentLeavesTheBackgroundAndCutsAtTheEdges) {
-    app();
+    App();
     qt::QtText text;
     Picture p = filled(40, 20, 0x00ff00);
     text.draw(p, gothic(-30), "WWWWWWWW", -15, -8, 0x000000, 0xffffff, false);
@@ -81,26 +76,26 @@ TEST(QtText, TransparentLeavesTheBackgroundAndCutsAtTheEdges) {
 }
 
 TEST(QtText, HeightSignsFollowTheFontRecord) {
-    app();
+    App();
     // Positive: the cell height; negative: the character (em) height.
     const QFont cell = qt::toQFont(gothic(24));
     QFontMetrics m(cell);
     EXPECT_NEAR(m.ascent() + m.descent(), 24, 1);
     EXPECT_EQ(qt::toQFont(gothic(-24)).pixelSize(), 24);
-    TextFont bold = gothic(-12);
-    bold.weight = 700;
-    bold.italic = bold.underline = bold.strikeOut = true;
+    LogFont bold = gothic(-12);
+    bold.lfWeight = 700;
+    bold.lfItalic = bold.lfUnderline = bold.lfStrikeOut = 1;
     const QFont q = qt::toQFont(bold);
     EXPECT_EQ(q.weight(), QFont::Bold);
     EXPECT_TRUE(q.italic() && q.underline() && q.strikeOut());
-    const TextFont back = qt::fromQFont(q);
-    EXPECT_EQ(back.height, -12);
-    EXPECT_EQ(back.weight, 700);
-    EXPECT_TRUE(back.italic && back.underline && back.strikeOut);
+    const LogFont back = qt::fromQFont(q);
+    EXPECT_EQ(back.lfHeight, -12);
+    EXPECT_EQ(back.lfWeight, 700);
+    EXPECT_TRUE(back.lfItalic && back.lfUnderline && back.lfStrikeOut);
 }
 
 TEST(QtTimers, RepeatUntilKilledAndZeroFiresAtOnce) {
-    app();
+    App();
     qt::QtTimers timers;
     std::vector<int> fired;
     QEventLoop loop;
@@ -132,7 +127,7 @@ TEST(QtDialogs, FilterFormBecomesQtForm) {
 // Both kinds of tray host: XEmbed reports a press as Trigger and the second as DoubleClick too; a
 // StatusNotifierItem host reports only Triggers.
 TEST(QtTray, TwoQuickTriggersAreOneDoubleClickAndNoDoubleClickIsToldTwice) {
-    app();
+    App();
     qt::QtTray tray(nullptr);
     std::vector<std::uint32_t> got;
     tray.setHandler([&](std::uint32_t m) { got.push_back(m); });

@@ -22,7 +22,7 @@ constexpr const char* kNotFound = "アラームファイルが見つかりませ
 class AlarmPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::App();
+        test::JapaneseApp();
         ASSERT_TRUE(temp.isValid());  // one folder per run: test cases may run side by side
         root = temp.path().toStdString();
         QDir().mkpath(QString::fromStdString(root + "/folder.wav"));
@@ -110,7 +110,7 @@ TEST_F(AlarmPageTest, TheTestButtonShowsTheLoudspeaker) {
 }
 
 TEST(AlarmPageRender, RendersAtItsRealSize) {
-    test::App();
+    test::JapaneseApp();
     test::FakeServices fakes;
     CAlarmPage page(fakes.services());
     page.work.enabled = 1;

@@ -36,7 +36,7 @@ public:
 class AplPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::App();
+        test::JapaneseApp();
         ASSERT_TRUE(temp.isValid());
         fakes.files.temp = temp.path().toStdString() + "/";
         shell.associations[".bmp"] = {"EOG", "image-x-generic"};
@@ -137,7 +137,7 @@ TEST_F(AplPageTest, RegisteringShowsThePathAtOnceAndCancelKeepsTheOldOne) {
 }
 
 TEST(AplRegistDlg, OkTakesTheEditAsTypedAndCancelEndsWithoutIt) {
-    test::App();
+    test::JapaneseApp();
     for (bool ok : {true, false}) {
         platform::fake::FakeDialogs dialogs;
         CAplRegistDlg dlg(&dialogs);
@@ -155,7 +155,7 @@ TEST(AplRegistDlg, OkTakesTheEditAsTypedAndCancelEndsWithoutIt) {
 }
 
 TEST(AplRegistDlg, BrowseStartsAtTheEditAndTakesProgramsWithoutExtension) {
-    test::App();
+    test::JapaneseApp();
     platform::fake::FakeDialogs dialogs;
     dialogs.answers = {std::string("/usr/local/bin/viewer"), std::nullopt};
     CAplRegistDlg dlg(&dialogs);
@@ -179,7 +179,7 @@ TEST(AplRegistDlg, BrowseStartsAtTheEditAndTakesProgramsWithoutExtension) {
 // The desktop's own answer: a test program registered as the default for BMP only, in a private
 // set of XDG folders with no other program.
 TEST(AplPageGio, ShowsTheRegisteredDefaultForBmpAndNothingForJpeg) {
-    test::App();
+    test::JapaneseApp();
     QTemporaryDir xdg;
     ASSERT_TRUE(xdg.isValid());
     const QString data = xdg.path() + QStringLiteral("/data");
@@ -224,7 +224,7 @@ TEST(AplPageGio, ShowsTheRegisteredDefaultForBmpAndNothingForJpeg) {
 }
 
 TEST(AplPageRender, RendersAtItsRealSize) {
-    test::App();
+    test::JapaneseApp();
     test::FakeServices fakes;
     fakes.shell.associations[".bmp"] = {"EOG", "image-x-generic"};
     fakes.shell.associations[".jpeg"] = {"GIMP", "applications-graphics"};

@@ -22,7 +22,7 @@ using test::Find;
 class CapturePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::App();
+        test::JapaneseApp();
         live.capture.area = 2;
         live.capture.userRect = {100, 50, 500, 350};
         sheet = std::make_unique<CMainSheet>(QStringLiteral("ヴェマリス"), nullptr, live,
@@ -162,7 +162,7 @@ TEST_F(CapturePageTest, ColourAndOutputsTravelThroughTheirControls) {
 class RegionWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::App();
+        test::JapaneseApp();
         window = std::make_unique<CRegionDlg>();
         window->SetRect({100, 80, 500, 380});
         window->show();
@@ -237,7 +237,7 @@ TEST_F(RegionWindowTest, Renders) {
 }
 
 TEST(CapturePageRender, RendersAtItsRealSize) {
-    test::App();
+    test::JapaneseApp();
     test::FakeServices fakes;
     CCaptuerPage page(fakes.services());
     page.Activate();

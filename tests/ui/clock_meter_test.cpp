@@ -29,7 +29,7 @@ protected:
         QApplication::sendEvent(&meter, &e);
     }
 
-    QApplication& app = test::App();  // before any widget
+    QApplication& app = test::JapaneseApp();  // before any widget
     ClockMeter meter;
 };
 

@@ -32,7 +32,7 @@ std::uint32_t Rgb(int r, int g, int b) {
 class ColourPickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::App();
+        test::JapaneseApp();
         SwatchPalette::Instance().Reset();
         host.setWindowFlags(Qt::FramelessWindowHint);
         host.resize(120, 60);
@@ -64,7 +64,7 @@ protected:
     }
 
     platform::fake::FakeDialogs dialogs;
-    QApplication& app = test::App();  // before any widget
+    QApplication& app = test::JapaneseApp();  // before any widget
     QWidget host;
     CColorButton* button = nullptr;
 };

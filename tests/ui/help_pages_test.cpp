@@ -37,32 +37,22 @@
 #include "platform/fake/fake_screen.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/fake/fake_sound.h"
+#include "platform/help.h"
 #include "shell/icon_menu.h"
 #include "shell/shell_ids.h"
 #include "shell/vemaris_dlg.h"
+#include "../support/qt_app.h"
 
 namespace vemaris {
 namespace {
 
 const QString kHelpFolder = QStringLiteral(VEMARIS_BIN_DIR "/VEMARIS_HELP");
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "help_pages_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
-
 // Every topic the program can open: the tray menu's help command (the main window's dialog) and
 // the sheet's Help button on each of its nine pages.
 std::set<int> ListedContexts() {
-    const int sheet = CMainSheet::kHelpBase;
-    return {shell::kHelpContextBase + shell::kDialogMain,
+    const int sheet = platform::kHelpContextBase;
+    return {platform::kHelpContextBase + shell::kDialogMain,
             sheet + CCaptuerPage::kTemplate, sheet + CSavePage::kTemplate,
             sheet + CInsertPage::kTemplate,  sheet + CSchedulePage::kTemplate,
             sheet + CAlarmPage::kTemplate,   sheet + CHotKeyPage::kTemplate,
@@ -136,7 +126,7 @@ std::vector<int> ContextsFromTheSheet() {
 }
 
 TEST(HelpPages, EveryContextTheProgramAsksForIsListedAndHasItsPage) {
-    App();
+    test::App();
     const std::set<int> listed = ListedContexts();
     ASSERT_EQ(listed.size(), 10u);
 
@@ -178,7 +168,7 @@ QSet<QString> Ids(const QString& html) {
 }
 
 TEST(HelpPages, EveryLinkAnchorAndPictureResolvesInsideTheHelpFolder) {
-    App();
+    test::App();
     const QDir root(kHelpFolder);
     ASSERT_TRUE(root.exists()) << kHelpFolder.toStdString();
 

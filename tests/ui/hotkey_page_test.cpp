@@ -25,7 +25,7 @@ constexpr int kPage = 5;
 class HotKeyPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::App();
+        test::JapaneseApp();
         live.captureKey.keyMode = 1;
         live.captureKey.hotKeyCode = 0x2C;
         live.captureKey.hotKeyModifiers = kHotKeyShift;
@@ -157,7 +157,7 @@ TEST_F(HotKeyPageTest, StoredValueComesBackOnTheNextActivation) {
 }
 
 TEST(HotKeyTable, EveryVirtualKeyHasAQtKeyThatLeadsBackToIt) {
-    test::App();
+    test::JapaneseApp();
     for (const VirtualKeyRow& row : VirtualKeyTable()) {
         for (bool extended : {false, true}) {
             if (extended && row.extendedKeysym == 0) continue;
@@ -177,7 +177,7 @@ TEST(HotKeyTable, EveryVirtualKeyHasAQtKeyThatLeadsBackToIt) {
 }
 
 TEST(HotKeyPageRender, RendersAtItsRealSize) {
-    test::App();
+    test::JapaneseApp();
     test::FakeServices fakes;
     CHotKeyPage page(fakes.services());
     page.work.keyMode = 1;

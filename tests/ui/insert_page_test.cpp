@@ -26,7 +26,7 @@ constexpr int kInsert = 2;  // tab index
 class InsertPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::App();
+        test::JapaneseApp();
         SwatchPalette::Instance().Reset();
         live.stamp.text = "現在は $d です。";
         live.stamp.font.lfFaceName = "ＭＳ 明朝";
@@ -105,14 +105,15 @@ TEST_F(InsertPageTest, BackgroundCheckEnablesTheColourButton) {
 }
 
 TEST_F(InsertPageTest, FontDialogOkReplacesFontAndColourAndCancelKeepsThem) {
-    platform::TextFont chosen;
-    chosen.faceName = "IPAGothic";
-    chosen.height = -20;
-    chosen.weight = 700;
-    chosen.italic = true;
-    chosen.underline = true;
-    chosen.strikeOut = true;
-    chosen.charSet = 128;
+    LogFont chosen;
+    chosen.lfFaceName = "IPAGothic";
+    chosen.lfHeight = -20;
+    chosen.lfWeight = 700;
+    chosen.lfItalic = 1;
+    chosen.lfUnderline = 1;
+    chosen.lfStrikeOut = 1;
+    chosen.lfCharSet = 128;
+    chosen.lfQuality = 0;
     fakes.dialogs.fontAnswers.push_back(platform::fake::FakeDialogs::FontAnswer{chosen, 0x0000FF00});
     fakes.dialogs.fontAnswers.push_back(std::nullopt);
 

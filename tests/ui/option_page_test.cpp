@@ -13,7 +13,7 @@ namespace {
 using test::Find;
 
 TEST(OptionPage, EachSwitchIsItsOwnBoxBothWays) {
-    test::App();
+    test::JapaneseApp();
     test::FakeServices fakes;
     AppSettings live{"/tmp"};
     live.option = {1, 0, 1, 0, 1, 7};
@@ -49,7 +49,7 @@ TEST(OptionPage, EachSwitchIsItsOwnBoxBothWays) {
 }
 
 TEST(OptionPageRender, RendersAtItsRealSize) {
-    test::App();
+    test::JapaneseApp();
     test::FakeServices fakes;
     COptionPage page(fakes.services());
     page.Activate();

@@ -26,7 +26,7 @@ constexpr const char* kZeroScale = "拡大・縮小に 0% は設定できませ�
 class PrintPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::App();
+        test::JapaneseApp();
         live.print = {1, 1, 150, 1, 1, 11, 12, 13, 14, 2, 1, 1};
         sheet = std::make_unique<CMainSheet>(QStringLiteral("ヴェマリス"), nullptr, live, fakes.services());
         page = sheet->printPage();
@@ -159,7 +159,7 @@ TEST_F(PrintPageTest, SpinsStopAtTheirRangeAndEditsTakeTheirDigitCount) {
 }
 
 TEST(PrintPagePictures, OrientationPicturesAreUprightAndLying) {
-    test::App();
+    test::JapaneseApp();
     auto inkBox = [](const QPixmap& px) {
         const QImage img = px.toImage();
         QRect box;
@@ -175,7 +175,7 @@ TEST(PrintPagePictures, OrientationPicturesAreUprightAndLying) {
 }
 
 TEST(PrintPageRender, RendersAtItsRealSize) {
-    test::App();
+    test::JapaneseApp();
     test::FakeServices fakes;
     CPrintPage page(fakes.services());
     page.Activate();

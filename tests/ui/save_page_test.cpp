@@ -26,7 +26,7 @@ using test::Find;
 class SavePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::App();
+        test::JapaneseApp();
         // Per process: ctest runs the cases of this file side by side.
         root = QDir::tempPath().toStdString() + "/vemaris-save-page-test-" + std::to_string(QCoreApplication::applicationPid());
         QDir(QString::fromStdString(root)).removeRecursively();
@@ -201,7 +201,7 @@ TEST_F(SavePageTest, ClearShowsOneAndOnlyOkKeepsIt) {
 }
 
 TEST(SavePageRender, RendersAtItsRealSize) {
-    test::App();
+    test::JapaneseApp();
     test::FakeServices fakes;
     CSavePage page(fakes.services(), {});
     page.work.bmpFolder = "/home/user/画像/キャプチャー";

@@ -28,7 +28,7 @@ constexpr int kSchedule = 3;  // tab index
 class SchedulePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::App();
+        test::JapaneseApp();
         live.schedule.fromHour = 9;
         live.schedule.fromMinute = 0;
         live.schedule.toHour = 17;

@@ -25,7 +25,7 @@ using test::Find;
 class SheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::App();
+        test::JapaneseApp();
         folder = QDir::tempPath().toStdString() + "/vemaris-sheet-test-" + std::to_string(QCoreApplication::applicationPid());
         QDir(QString::fromStdString(folder)).removeRecursively();
         QDir().mkpath(QString::fromStdString(folder));

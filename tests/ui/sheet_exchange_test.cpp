@@ -58,7 +58,7 @@ protected:
 class ExchangeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::App();
+        test::JapaneseApp();
         page = std::make_unique<ExchangePage>(fakes.services());
         page->Activate();
         page->steps.clear();

@@ -15,19 +15,18 @@
 #include "platform/fake/fake_screen.h"
 #include "platform/fake/fake_shell.h"
 #include "platform/fake/fake_sound.h"
+#include "../support/qt_app.h"
 
 namespace vemaris::test {
 
-inline QApplication& App() {
-    static int argc = 1;
-    static char name[] = "vemaris-ui-test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
+// The application with the Japanese button labels and font substitutes the program installs.
+inline QApplication& JapaneseApp() {
+    static QApplication& app = []() -> QApplication& {
+        QApplication& a = App();
         InstallJapaneseUi();
         return a;
     }();
-    return *app;
+    return app;
 }
 
 template <class T = QWidget>

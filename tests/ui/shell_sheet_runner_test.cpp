@@ -12,6 +12,7 @@
 #include "dialogs/main_sheet.h"
 #include "dialogs/save_page.h"
 #include "platform/fake/fake_desktop.h"
+#include "platform/help.h"
 #include "shell/main_sheet_runner.h"
 #include "shell_test_support.h"
 
@@ -93,7 +94,7 @@ TEST_F(SheetRunnerTest, SheetIsMadeWithCaptionParentTopmostAndTheMainWindowsHelp
         int cleared = 0;
         runner.run(&owner, "ヴェマリス", topmost, copy, cleared);
         ASSERT_EQ(helpContexts.size(), 1u);
-        EXPECT_EQ(helpContexts[0], CMainSheet::kHelpBase + CCaptuerPage::kTemplate);
+        EXPECT_EQ(helpContexts[0], platform::kHelpContextBase + CCaptuerPage::kTemplate);
     }
 }
 

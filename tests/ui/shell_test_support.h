@@ -10,20 +10,11 @@
 
 #include "shell/key_hook.h"
 #include "shell/settings_sheet.h"
+#include "../support/qt_app.h"
 
 namespace vemaris::shell::test {
 
-inline QApplication& App() {
-    static int argc = 1;
-    static char name[] = "shell_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
+using vemaris::test::App;
 
 struct HookCall {
     std::string op;  // "setHotKey", "start", "end"

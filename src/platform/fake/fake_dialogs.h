@@ -32,15 +32,15 @@ public:
 
     // Font and colour dialogs: the next scripted answer; none left (or nullopt) means Cancel.
     struct FontAnswer {
-        TextFont font;
+        LogFont font;
         std::uint32_t color = 0;
     };
     std::deque<std::optional<FontAnswer>> fontAnswers;
     std::deque<std::optional<std::uint32_t>> colorAnswers;
     std::vector<std::uint32_t> colorsAsked;  // the colour each colour/font dialog opened with
 
-    bool chooseFont(TextFont& font, std::uint32_t& color) override {
-        asked.push_back({"font", font.faceName, {}, {}, {}});
+    bool chooseFont(LogFont& font, std::uint32_t& color) override {
+        asked.push_back({"font", font.lfFaceName, {}, {}, {}});
         colorsAsked.push_back(color);
         if (fontAnswers.empty()) return false;
         auto a = fontAnswers.front();

@@ -6,13 +6,13 @@
 
 namespace vemaris::platform::fake {
 
-// Every character is a cell of `cellWidth` x |font.height| (or `cellHeight` when the height
+// Every character is a cell of `cellWidth` x |font.lfHeight| (or `cellHeight` when the height
 // is 0); draw() fills the cells of the text with the text colour (and the box with the back
 // colour when opaque), so tests can see where and how the text landed.
 class FakeText : public TextRenderer {
 public:
     struct Drawn {
-        TextFont font;
+        LogFont font;
         std::string text;
         int x, y;
         std::uint32_t textColor, backColor;
@@ -21,11 +21,11 @@ public:
     int cellWidth = 8, cellHeight = 16;
     std::vector<Drawn> drawn;
 
-    TextExtent measure(const TextFont& font, const std::string& text) override {
-        int h = font.height < 0 ? -font.height : font.height;
+    TextExtent measure(const LogFont& font, const std::string& text) override {
+        int h = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
         return {cellWidth * static_cast<int>(text.size()), h ? h : cellHeight};
     }
-    void draw(Picture& picture, const TextFont& font, const std::string& text, int x, int y,
+    void draw(Picture& picture, const LogFont& font, const std::string& text, int x, int y,
               std::uint32_t textColor, std::uint32_t backColor, bool opaque) override {
         drawn.push_back({font, text, x, y, textColor, backColor, opaque});
         TextExtent e = measure(font, text);

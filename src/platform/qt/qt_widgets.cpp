@@ -50,37 +50,39 @@ QImage wrapConst(const Picture& p) {
 
 // ---- fonts
 
-QFont toQFont(const TextFont& f) {
-    QFont font(q(f.faceName));
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikeOut(f.strikeOut);
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight == 0 ? 400 : f.weight, 100, 900)));
-    font.setStyleStrategy(f.quality == 3 ? QFont::NoAntialias : QFont::PreferDefault);  // NONANTIALIASED_QUALITY
-    if (f.height < 0) {
-        font.setPixelSize(-f.height);  // character height = em size
-    } else if (f.height > 0) {
+QFont toQFont(const LogFont& f) {
+    QFont font(q(f.lfFaceName));
+    font.setItalic(f.lfItalic != 0);
+    font.setUnderline(f.lfUnderline != 0);
+    font.setStrikeOut(f.lfStrikeOut != 0);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(f.lfWeight == 0 ? 400 : f.lfWeight, 100, 900)));
+    font.setStyleStrategy(f.lfQuality == 3 ? QFont::NoAntialias : QFont::PreferDefault);  // NONANTIALIASED_QUALITY
+    const int height = f.lfHeight;
+    if (height < 0) {
+        font.setPixelSize(-height);  // character height = em size
+    } else if (height > 0) {
         // Cell height: choose the em size whose ascent + descent comes closest to it.
-        font.setPixelSize(f.height);
+        font.setPixelSize(height);
         const int cell = QFontMetrics(font).ascent() + QFontMetrics(font).descent();
-        if (cell > 0 && cell != f.height)
-            font.setPixelSize(std::max(1, (f.height * f.height + cell / 2) / cell));
+        if (cell > 0 && cell != height)
+            font.setPixelSize(std::max(1, (height * height + cell / 2) / cell));
     } else {
         font.setPixelSize(16);
     }
     return font;
 }
 
-TextFont fromQFont(const QFont& font) {
-    TextFont f;
-    f.faceName = s(font.family());
-    f.height = font.pixelSize() > 0 ? -font.pixelSize()
-                                    : -static_cast<int>(font.pointSizeF() * 96.0 / 72.0 + 0.5);
-    f.weight = static_cast<int>(font.weight());
-    f.italic = font.italic();
-    f.underline = font.underline();
-    f.strikeOut = font.strikeOut();
-    f.charSet = 128;  // SHIFTJIS_CHARSET: the stamp is Japanese text
+LogFont fromQFont(const QFont& font) {
+    LogFont f;
+    f.lfFaceName = s(font.family());
+    f.lfHeight = font.pixelSize() > 0 ? -font.pixelSize()
+                                      : -static_cast<int>(font.pointSizeF() * 96.0 / 72.0 + 0.5);
+    f.lfWeight = static_cast<int>(font.weight());
+    f.lfItalic = font.italic() ? 1 : 0;
+    f.lfUnderline = font.underline() ? 1 : 0;
+    f.lfStrikeOut = font.strikeOut() ? 1 : 0;
+    f.lfCharSet = 128;  // SHIFTJIS_CHARSET: the stamp is Japanese text
+    f.lfQuality = 0;    // DEFAULT_QUALITY: a Qt font names none
     return f;
 }
 
@@ -157,7 +159,7 @@ bool QtDialogs::openFile(const std::string& title, const std::string& initialPat
     return true;
 }
 
-bool QtDialogs::chooseFont(TextFont& font, std::uint32_t& color) {
+bool QtDialogs::chooseFont(LogFont& font, std::uint32_t& color) {
     // Qt's font dialog (with underline and strike-out) plus a colour button.
     QDialog dlg(parent_);
     dlg.setWindowTitle(QFontDialog::tr("Select Font"));
@@ -191,8 +193,8 @@ bool QtDialogs::chooseFont(TextFont& font, std::uint32_t& color) {
     layout->addLayout(row);
     layout->addWidget(buttons);
     if (dlg.exec() != QDialog::Accepted) return false;
-    TextFont chosen = fromQFont(fonts->currentFont());
-    chosen.height = -QFontInfo(fonts->currentFont()).pixelSize();
+    LogFont chosen = fromQFont(fonts->currentFont());
+    chosen.lfHeight = -QFontInfo(fonts->currentFont()).pixelSize();
     font = chosen;
     color = toColorRef(chosenColor);
     return true;
@@ -215,12 +217,12 @@ QtText::QtText() {
     QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"));
 }
 
-TextExtent QtText::measure(const TextFont& font, const std::string& text) {
+TextExtent QtText::measure(const LogFont& font, const std::string& text) {
     QFontMetrics m(toQFont(font));
     return {m.horizontalAdvance(q(text)), m.height()};
 }
 
-void QtText::draw(Picture& picture, const TextFont& font, const std::string& text, int x, int y,
+void QtText::draw(Picture& picture, const LogFont& font, const std::string& text, int x, int y,
                   std::uint32_t textColor, std::uint32_t backColor, bool opaque) {
     if (picture.empty() || text.empty()) return;
     const QFont qf = toQFont(font);

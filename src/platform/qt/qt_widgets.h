@@ -30,8 +30,8 @@ class Connection;
 namespace vemaris::platform::qt {
 
 // The one mapping between the LOGFONT-like record and QFont.
-QFont toQFont(const TextFont& font);
-TextFont fromQFont(const QFont& font);
+QFont toQFont(const LogFont& font);
+LogFont fromQFont(const QFont& font);
 
 class QtMessages : public Messages {
 public:
@@ -54,7 +54,7 @@ public:
     bool browseForFolder(const std::string& title, const std::string& initial, std::string& chosen) override;
     bool openFile(const std::string& title, const std::string& initialPath, const std::string& filter,
                   const std::string& defaultExt, std::string& chosen) override;
-    bool chooseFont(TextFont& font, std::uint32_t& color) override;
+    bool chooseFont(LogFont& font, std::uint32_t& color) override;
     bool chooseColor(std::uint32_t& color) override;
 
     // "desc|pattern|desc|pattern||" to Qt's "desc (p1 p2);;..." form.
@@ -67,8 +67,8 @@ private:
 class QtText : public TextRenderer {
 public:
     QtText();
-    TextExtent measure(const TextFont& font, const std::string& text) override;
-    void draw(Picture& picture, const TextFont& font, const std::string& text, int x, int y,
+    TextExtent measure(const LogFont& font, const std::string& text) override;
+    void draw(Picture& picture, const LogFont& font, const std::string& text, int x, int y,
               std::uint32_t textColor, std::uint32_t backColor, bool opaque) override;
 };
 
