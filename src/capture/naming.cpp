@@ -19,9 +19,9 @@ std::string MakeOutputFileName(const SaveSettings& save, OutputFormat format,
     const bool bmp = format == OutputFormat::Bmp;
     std::string path = bmp ? save.bmpFolder : save.jpegFolder;
     path += '/';
-    if (save.fileMode == 0) {
+    if (save.fileMode == kFileSingleName) {
         path += save.singleName;
-    } else if (save.numbering == 0) {
+    } else if (save.numbering == kNumberSequence) {
         const int width = std::clamp<int>(save.digits, kMinDigits, kMaxDigits);
         path += detail::FormatText("%s%0*d", save.prefix.c_str(), width, save.nextNumber);
     } else {
