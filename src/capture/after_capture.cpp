@@ -33,9 +33,9 @@ void OpenInApplication(const LaunchSettings& launch, OutputFormat format, const 
                        platform::Shell& shell) {
     const bool bmp = format == OutputFormat::Bmp;
     const int mode = bmp ? launch.bmpAppChoice : launch.jpegAppChoice;
-    if (mode == 0) {
+    if (mode == kAppAssociated) {
         shell.openFile(path);
-    } else if (mode == 1) {
+    } else if (mode == kAppChosen) {
         // Two separate arguments: blanks or quotes in either path cannot change the command.
         shell.startProgram({bmp ? launch.bmpAppPath : launch.jpegAppPath, path});
     }

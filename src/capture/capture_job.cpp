@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <thread>
 
 #include "capture/after_capture.h"
@@ -13,7 +14,14 @@
 #include "imaging/colour_tables.h"
 #include "imaging/dib_writer.h"
 #include "imaging/jpeg_file.h"
-#include "platform/desktop.h"
+#include "platform/app_identity.h"
+#include "platform/clipboard.h"
+#include "platform/cursor.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/screen.h"
+#include "platform/sysinfo.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 
 namespace vemaris {
@@ -35,19 +43,31 @@ void CopyFileReplacing(const std::string& from, const std::string& to) {
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
 }
 
-bool TooLarge(const platform::Rect& r) {
-    const std::int64_t w = std::int64_t{r.right} - r.left, h = std::int64_t{r.bottom} - r.top;
-    return w > kMaxPictureSide || h > kMaxPictureSide;
+// The screen's pixels, or no picture when the region cannot give one or memory runs out.
+Picture Grab(platform::Screen& screen, const platform::Rect& copied, const platform::Rect& primary) {
+    if (!CanGrab(copied, primary)) return Picture();
+    try {
+        return screen.grab(copied);
+    } catch (const std::bad_alloc&) {
+        return Picture();
+    }
 }
 
 } // namespace
 
-CaptureJob::CaptureJob(platform::Desktop& desktop, CaptureHost& host, CSoundPlayer& alarmPlayer)
-    : desktop_(desktop), host_(host), alarm_(alarmPlayer), clock_(CurrentLocalTime),
+bool CanGrab(const platform::Rect& copied, const platform::Rect& primary) {
+    const bool overlaps = copied.left < primary.right && primary.left < copied.right &&
+                          copied.top < primary.bottom && primary.top < copied.bottom;
+    return overlaps && PictureSizeAllowed(std::int64_t{copied.right} - copied.left,
+                                          std::int64_t{copied.bottom} - copied.top);
+}
+
+CaptureJob::CaptureJob(const CaptureServices& services, CaptureHost& host, CSoundPlayer& alarmPlayer)
+    : services_(services), host_(host), alarm_(alarmPlayer), clock_(CurrentLocalTime),
       pause_([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }) {}
 
 void CaptureJob::RaisePreviousWindow() {
-    platform::Windows& windows = *desktop_.windows;
+    platform::Windows& windows = services_.windows;
     // The tray menu made the program the foreground; the user's window is the topmost
     // ordinary one that is not the program's own.
     const std::string ownCaption = windows.caption(host_.mainWindow());
@@ -61,19 +81,19 @@ void CaptureJob::RaisePreviousWindow() {
     }
 }
 
-CaptureArea CaptureJob::ChooseArea(bool automatic) {
+CaptureArea CaptureJob::ChooseArea(bool automatic, bool altKey) {
     const AppSettings& s = host_.settings();
     CaptureArea a;
     a.area = s.capture.area;
     // Windows-standard keys: Print Screen takes the desktop, Alt + Print Screen the active
     // window; a tray capture follows the last key pressed.
-    if (!automatic && s.captureKey.enabled && s.captureKey.keyMode == 2)
-        a.area = host_.altKeyCapture() ? 1 : 0;
+    if (!automatic && s.captureKey.enabled && s.captureKey.keyMode == kKeyWindowsStandard)
+        a.area = altKey ? kAreaActiveWindow : kAreaDesktop;
 
-    const platform::Rect primary = desktop_.screen->primaryRect();
-    if (a.area == 1) {
+    const platform::Rect primary = services_.screen.primaryRect();
+    if (a.area == kAreaActiveWindow) {
         pause_();
-        platform::Windows& windows = *desktop_.windows;
+        platform::Windows& windows = services_.windows;
         const WindowId w = windows.foreground();
         platform::Rect r;
         // The program's own window, no active window or one that vanished: the whole screen.
@@ -82,7 +102,7 @@ CaptureArea CaptureJob::ChooseArea(bool automatic) {
         // Only the part on the primary screen is copied (a maximised window's frame sticks out).
         a.copied = {std::max(r.left, primary.left), std::max(r.top, primary.top),
                     std::min(r.right, primary.right), std::min(r.bottom, primary.bottom)};
-    } else if (a.area == 2) {
+    } else if (a.area == kAreaUserRect) {
         const Rect& u = s.capture.userRect;
         a.capture = a.copied = {u.left, u.top, u.right, u.bottom};
     } else {
@@ -96,7 +116,7 @@ void CaptureJob::DrawCursor(Picture& picture, const CaptureArea& area, Point fir
     // X11 reports the pointer image the screen shows, whichever program set it, so one
     // reading serves where Windows had to borrow the other program's input state.
     platform::CursorImage image;
-    if (!desktop_.cursor->image(image)) return;
+    if (!services_.cursor.image(image)) return;
     platform::blendCursor(picture, image, first.x - area.copied.left - image.hotX,
                           first.y - area.copied.top - image.hotY);
 }
@@ -105,12 +125,12 @@ void CaptureJob::DrawStamp(Picture& picture, const CaptureTime& time) {
     const StampSettings& st = host_.settings().stamp;
     if (picture.empty()) return;
     const LogFont& font = st.font;
-    const std::string text = ExpandStamp(st.text, st.dateFormat, time, *desktop_.sysinfo);
-    const platform::TextExtent e = desktop_.text->measure(font, text);
+    const std::string text = ExpandStamp(st.text, st.dateFormat, time, services_.sysinfo);
+    const platform::TextExtent e = services_.text.measure(font, text);
     const int w = picture.width(), h = picture.height();
     const int x = st.hAlign == 1 ? w / 2 - e.cx / 2 : st.hAlign == 2 ? w - e.cx : 0;
     const int y = st.vAlign == 1 ? h / 2 - e.cy / 2 : st.vAlign == 2 ? h - e.cy : 0;
-    desktop_.text->draw(picture, font, text, x, y, static_cast<std::uint32_t>(st.textColor),
+    services_.text.draw(picture, font, text, x, y, static_cast<std::uint32_t>(st.textColor),
                         static_cast<std::uint32_t>(st.backColor), st.fillBackground != 0);
 }
 
@@ -119,7 +139,13 @@ void CaptureJob::WriteOutputs(Picture& picture, bool automatic, const CaptureTim
     AppSettings& s = host_.settings();
     const CaptureSettings& c = s.capture;
 
-    WriteDibFile(tempBmp, picture, c.colorBits, c.outputClipboard != 0, desktop_.clipboard.get());
+    const DibWrite temp = WriteDibFile(tempBmp, picture, c.colorBits);
+    // The clipboard takes the picture in the file's colours, even when the file could not be
+    // written.
+    if (c.outputClipboard && temp != DibWrite::Refused) {
+        ReduceColours(picture, c.colorBits);
+        services_.clipboard.setPicture(picture);
+    }
 
     const bool launch = automatic ? s.launch.afterAutoCapture != 0 : s.launch.afterManualCapture != 0;
     bool wrote = false;
@@ -128,7 +154,7 @@ void CaptureJob::WriteOutputs(Picture& picture, bool automatic, const CaptureTim
         EnsureFolder(name);
         CopyFileReplacing(tempBmp, name);
         s.lastBmpFile = name;
-        if (launch) OpenInApplication(s.launch, OutputFormat::Bmp, name, *desktop_.shell);
+        if (launch) OpenInApplication(s.launch, OutputFormat::Bmp, name, services_.shell);
         wrote = true;
     }
     if (c.outputJpeg) {
@@ -139,37 +165,38 @@ void CaptureJob::WriteOutputs(Picture& picture, bool automatic, const CaptureTim
         // A damaged depth writes no BMP, and so no JPEG either.
         if (IsDibDepth(c.colorBits)) {
             TakeJpegColours(picture, c.colorBits);
-            JpegFile(desktop_.messages.get()).WritePicture(name, picture, c.jpegQuality);
+            if (JpegFile().WritePicture(name, picture, c.jpegQuality) == JpegWrite::CannotOpen)
+                services_.messages.show(JpegCannotOpenMessage(name), kAppTitle, platform::MsgIcon::None,
+                                        platform::MsgButtons::Ok);
         }
         s.lastJpegFile = name;
-        if (launch) OpenInApplication(s.launch, OutputFormat::Jpeg, name, *desktop_.shell);
+        if (launch) OpenInApplication(s.launch, OutputFormat::Jpeg, name, services_.shell);
         wrote = true;
     }
     // Once per job, so a BMP and a JPEG of one capture share their number.
-    if (wrote && s.save.fileMode == 1 && s.save.numbering == 0) {
+    if (wrote && s.save.fileMode == kFileNewPerCapture && s.save.numbering == kNumberSequence) {
         // Past the largest int the number turns negative, which no digit count holds: back to 1.
         const auto next = static_cast<std::uint32_t>(s.save.nextNumber) + 1u;
         s.save.SetNextNumber(static_cast<std::int32_t>(next));
     }
 }
 
-void CaptureJob::Run(bool automatic) {
+void CaptureJob::Run(bool automatic, bool altKey) {
     AppSettings& s = host_.settings();
-    if (!automatic && s.capture.area == 1) RaisePreviousWindow();
+    if (!automatic && s.capture.area == kAreaActiveWindow) RaisePreviousWindow();
     if (s.alarm.enabled) PlayAlarm(alarm_, s.alarm.soundFile);
     const int previousIcon = host_.showCaptureIcon();
 
-    const Point firstReading = desktop_.cursor->position();
-    const CaptureArea area = ChooseArea(automatic);
-    Picture picture;
-    if (!TooLarge(area.copied)) picture = desktop_.screen->grab(area.copied);
+    const Point firstReading = services_.cursor.position();
+    const CaptureArea area = ChooseArea(automatic, altKey);
+    Picture picture = Grab(services_.screen, area.copied, services_.screen.primaryRect());
     DrawCursor(picture, area, firstReading);
 
     const CaptureTime time = clock_();
     if (s.stamp.enabled) DrawStamp(picture, time);
 
     // The user's private runtime folder: no other user can plant a link under these names.
-    const std::string folder = desktop_.files->tempFolder();
+    const std::string folder = services_.files.tempFolder();
     const std::string tempBmp = folder.empty() ? std::string() : folder + kTempBmpName;
     // A file left by an interrupted run must never pass for this capture (the second name is
     // an older version's 24-bit copy).

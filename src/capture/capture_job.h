@@ -16,16 +16,34 @@ class AppSettings;
 class CSoundPlayer;
 
 namespace platform {
-struct Desktop;
+class Clipboard;
+class Cursor;
+class Files;
+class Messages;
+class Screen;
+class Shell;
+class SystemInfo;
+class TextRenderer;
 }
+
+// The desktop services a capture uses.
+struct CaptureServices {
+    platform::Screen& screen;
+    platform::Windows& windows;
+    platform::Cursor& cursor;
+    platform::TextRenderer& text;
+    platform::SystemInfo& sysinfo;
+    platform::Clipboard& clipboard;
+    platform::Shell& shell;
+    platform::Files& files;
+    platform::Messages& messages;
+};
 
 // The main window's side of a capture: the live settings and the state it owns.
 class CaptureHost {
 public:
     virtual ~CaptureHost() = default;
     virtual AppSettings& settings() = 0;
-    // The last capture-key notification came with Alt.
-    virtual bool altKeyCapture() const = 0;
     // The program's own main window (never captured as "the active window").
     virtual platform::WindowId mainWindow() const = 0;
     // Shows the capture icon in the tray and returns the icon shown before it.
@@ -49,31 +67,36 @@ struct CaptureArea {
     platform::Rect copied;    // screen region copied; its top-left is the picture origin
 };
 
-// Larger user rectangles (a damaged settings file) give no picture instead of exhausting memory.
-inline constexpr int kMaxPictureSide = 32767;
+// Whether the copied region gives a picture at all. A user rectangle comes from the settings file
+// and may be anything: one that lies wholly off the primary screen would show nothing of it, and
+// one larger than kMaxPixels would exhaust memory (and could not be read back for printing).
+// Both give no picture, as a failed grab does.
+bool CanGrab(const platform::Rect& copied, const platform::Rect& primary);
 
 class CaptureJob {
 public:
     using Clock = std::function<CaptureTime()>;
     using Pause = std::function<void()>;
 
-    // The desktop, the host and the player must outlive the job.
-    CaptureJob(platform::Desktop& desktop, CaptureHost& host, CSoundPlayer& alarmPlayer);
+    // The services, the host and the player must outlive the job.
+    CaptureJob(const CaptureServices& services, CaptureHost& host, CSoundPlayer& alarmPlayer);
 
     // Injectable for tests: the capture time, and the short pause before the foreground window
     // is read.
     void setClock(Clock clock) { clock_ = std::move(clock); }
     void setPause(Pause pause) { pause_ = std::move(pause); }
 
-    // One capture. Returns when everything is done; failures are handled inside.
-    void Run(bool automatic);
+    // One capture, scheduled (`automatic`) or asked for by key or menu. `altKey`: the capture
+    // key came with Alt (it matters only to the Windows-standard key mode). Returns when
+    // everything is done; failures are handled inside.
+    void Run(bool automatic, bool altKey);
 
     // Raises the topmost ordinary window other than the program's own back to the top.
     void RaisePreviousWindow();
 
     // The area of a job: the chosen mode (with the Windows-standard key mode's override), the
     // capture rectangle and the copied region.
-    CaptureArea ChooseArea(bool automatic);
+    CaptureArea ChooseArea(bool automatic, bool altKey);
 
 private:
     void DrawCursor(Picture& picture, const CaptureArea& area, platform::Point firstReading);
@@ -81,7 +104,7 @@ private:
     void WriteOutputs(Picture& picture, bool automatic, const CaptureTime& time,
                       const std::string& tempBmp);
 
-    platform::Desktop& desktop_;
+    CaptureServices services_;
     CaptureHost& host_;
     CSoundPlayer& alarm_;
     Clock clock_;

@@ -11,9 +11,9 @@ std::string MakeOutputFileName(const SaveSettings& save, OutputFormat format,
     const bool bmp = format == OutputFormat::Bmp;
     std::string path = bmp ? save.bmpFolder : save.jpegFolder;
     path += '/';
-    if (save.fileMode == 0) {
+    if (save.fileMode == kFileSingleName) {
         path += save.singleName;
-    } else if (save.numbering == 0) {
+    } else if (save.numbering == kNumberSequence) {
         // A count from a damaged settings file must not turn into a huge or left-justified
         // field; the save page lets only this range through.
         const int width = kRanges.digits.Clamp(save.digits);

@@ -1,5 +1,8 @@
 #pragma once
-// The JPEG side's BMP reader: a 1-, 4-, 8- or 24-bit uncompressed BMP file into RGB rows.
+// A second BMP reader: a 1-, 4-, 8- or 24-bit uncompressed BMP file into RGB rows. The program
+// itself no longer reads with it (captures go to JPEG from the picture in memory); it feeds
+// SaveBmpAsJpeg and is the independent reading that the tests and the fuzzer hold the writer
+// against.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 #include "imaging/dib_format.h"
 
 #include <algorithm>
+#include <new>
 
 #include "imaging/byte_order.h"
 
@@ -73,7 +74,12 @@ Picture DibToPicture(const DibView& dib) {
                    (static_cast<std::uint32_t>(c.red) << 16);
     }
 
-    Picture picture(dib.width, dib.height);
+    Picture picture;
+    try {
+        picture = Picture(dib.width, dib.height);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
     const int bits = dib.bitCount;
     for (int y = 0; y < dib.height; ++y) {
         const std::uint8_t* src =

@@ -17,10 +17,6 @@ inline constexpr int kInfoHeaderSize = 40;
 inline constexpr int kCoreHeaderSize = 12;  // the old OS/2 header nobody here reads
 inline constexpr int kLargestInfoHeaderSize = 124;  // BITMAPV5HEADER
 
-// Largest picture the readers accept. Far beyond any desktop, small enough that a hostile header
-// cannot make a reader allocate gigabytes.
-inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
-
 // Depths the writer produces.
 inline constexpr std::array<int, 6> kDibDepths = {1, 4, 8, 16, 24, 32};
 bool IsDibDepth(int bits);
@@ -77,7 +73,8 @@ struct DibView {
 };
 
 // Unpacks a DIB into the screen's own pixel form, top-down. Indexes beyond the colour table give
-// black. An unusable view (bad depth, too few bytes) gives an empty picture.
+// black. An unusable view (bad depth, too few bytes, more than kMaxPixels) or a picture memory
+// cannot hold gives an empty picture.
 Picture DibToPicture(const DibView& dib);
 
 } // namespace vemaris

@@ -6,7 +6,6 @@
 
 #include "imaging/byte_order.h"
 #include "imaging/input_file.h"
-#include "platform/messages.h"
 
 namespace vemaris {
 
@@ -26,10 +25,9 @@ std::string DibLoadMessage(DibLoadError error, const std::string& path) {
     return {};
 }
 
-CDibPicture::CDibPicture(DibTarget& target, platform::Messages* messages)
-    : target_(target), messages_(messages) {}
+CDibPicture::CDibPicture(DibTarget& target) : target_(target) {}
 
-bool CDibPicture::Load(const std::string& path, bool showErrors) {
+bool CDibPicture::Load(const std::string& path) {
     block_.clear();
     colours_.clear();
     palette_.clear();
@@ -42,9 +40,6 @@ bool CDibPicture::Load(const std::string& path, bool showErrors) {
     if (lastError_ != DibLoadError::None) {
         block_.clear();
         bitsOffset_ = 0;
-        if (showErrors && messages_)
-            messages_->show(DibLoadMessage(lastError_, path), kDibLoadCaption,
-                            platform::MsgIcon::Stop, platform::MsgButtons::Ok);
         return false;
     }
     loaded_ = true;

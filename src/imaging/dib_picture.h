@@ -1,6 +1,7 @@
 #pragma once
 // The print side's picture: a BMP file loaded into one block (information header, colour table,
-// pixel rows) and stretched onto a drawing target.
+// pixel rows) and stretched onto a drawing target. The print job loads the capture's temporary
+// BMP with it; the tests and the fuzzer also read the writer's files back through it.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,10 +11,6 @@
 #include "imaging/picture.h"
 
 namespace vemaris {
-
-namespace platform {
-class Messages;
-}
 
 inline constexpr int kStretchColorOnColor = 3;  // COLORONCOLOR
 
@@ -51,18 +48,19 @@ enum class DibLoadError {
     ReadError = 7,
 };
 
-// The text shown for a load failure ("%s" already replaced by the path for Open).
+// The text and caption that tell the user of a load failure ("%s" already replaced by the path
+// for Open).
 std::string DibLoadMessage(DibLoadError error, const std::string& path);
 extern const char* const kDibLoadCaption;
 
 class CDibPicture {
 public:
-    // `messages` may be null: then failures are never shown.
-    CDibPicture(DibTarget& target, platform::Messages* messages);
+    explicit CDibPicture(DibTarget& target);
     CDibPicture(const CDibPicture&) = delete;
     CDibPicture& operator=(const CDibPicture&) = delete;
 
-    bool Load(const std::string& path, bool showErrors);
+    // False when the file cannot be loaded; lastError() then tells why. Shows nothing.
+    bool Load(const std::string& path);
     void Draw(int x, int y, int width, int height);
 
     int width() const { return width_; }
@@ -82,7 +80,6 @@ private:
     void MakePalette();
 
     DibTarget& target_;
-    platform::Messages* messages_;
     int width_ = 0;
     int height_ = 0;
     bool loaded_ = false;

@@ -5,13 +5,13 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "imaging/byte_order.h"
 #include "imaging/colour_tables.h"
 #include "imaging/dib_format.h"
-#include "platform/clipboard.h"
 
 namespace vemaris {
 namespace {
@@ -112,9 +112,8 @@ void PackDibRows(const Picture& picture, int bits, std::uint8_t* out) {
     }
 }
 
-bool WriteDibFile(const std::string& path, Picture& picture, int bits, bool toClipboard,
-                  platform::Clipboard* clipboard) {
-    if (path.empty() || picture.empty() || !IsDibDepth(bits)) return false;
+DibWrite WriteDibFile(const std::string& path, const Picture& picture, int bits) {
+    if (path.empty() || picture.empty() || !IsDibDepth(bits)) return DibWrite::Refused;
 
     const std::span<const Rgbq> table = StandardColourTable(bits);
     const std::size_t tableBytes = table.size() * 4;
@@ -122,35 +121,33 @@ bool WriteDibFile(const std::string& path, Picture& picture, int bits, bool toCl
     const auto imageBytes = static_cast<std::uint64_t>(DibStride(picture.width(), bits)) *
                             static_cast<std::uint64_t>(picture.height());
     const std::uint64_t fileBytes = headerBytes + imageBytes;
+    if (fileBytes > std::numeric_limits<std::uint32_t>::max()) return DibWrite::Failed;
 
-    bool written = false;
-    if (fileBytes <= std::numeric_limits<std::uint32_t>::max()) {
-        auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(fileBytes));
-        BitmapFileHeader fh;
-        fh.size = static_cast<std::uint32_t>(fileBytes);
-        fh.offBits = static_cast<std::uint32_t>(headerBytes);
-        StoreFileHeader(fh, buffer.get());
-        BitmapInfoHeader ih;
-        ih.width = picture.width();
-        ih.height = picture.height();
-        ih.bitCount = static_cast<std::uint16_t>(bits);
-        StoreInfoHeader(ih, buffer.get() + kFileHeaderSize);
-        std::uint8_t* t = buffer.get() + kFileHeaderSize + kInfoHeaderSize;
-        for (const Rgbq& c : table) {
-            *t++ = c.blue;
-            *t++ = c.green;
-            *t++ = c.red;
-            *t++ = 0;
-        }
-        PackDibRows(picture, bits, buffer.get() + headerBytes);
-        written = WriteFileReplacing(path, buffer.get(), static_cast<std::size_t>(fileBytes));
+    std::unique_ptr<std::uint8_t[]> buffer;
+    try {
+        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(fileBytes));
+    } catch (const std::bad_alloc&) {
+        return DibWrite::Failed;  // as a full disk would: the capture goes on without the file
     }
-
-    if (toClipboard && clipboard) {
-        ReduceColours(picture, bits);
-        clipboard->setPicture(picture);
+    BitmapFileHeader fh;
+    fh.size = static_cast<std::uint32_t>(fileBytes);
+    fh.offBits = static_cast<std::uint32_t>(headerBytes);
+    StoreFileHeader(fh, buffer.get());
+    BitmapInfoHeader ih;
+    ih.width = picture.width();
+    ih.height = picture.height();
+    ih.bitCount = static_cast<std::uint16_t>(bits);
+    StoreInfoHeader(ih, buffer.get() + kFileHeaderSize);
+    std::uint8_t* t = buffer.get() + kFileHeaderSize + kInfoHeaderSize;
+    for (const Rgbq& c : table) {
+        *t++ = c.blue;
+        *t++ = c.green;
+        *t++ = c.red;
+        *t++ = 0;
     }
-    return written;
+    PackDibRows(picture, bits, buffer.get() + headerBytes);
+    return WriteFileReplacing(path, buffer.get(), static_cast<std::size_t>(fileBytes)) ? DibWrite::Written
+                                                                                      : DibWrite::Failed;
 }
 
 } // namespace vemaris

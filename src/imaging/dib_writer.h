@@ -1,6 +1,5 @@
 #pragma once
-// Writing a picture as a BMP file at one of the six depths, optionally handing the picture in
-// the same reduced colours to the clipboard.
+// Writing a picture as a BMP file at one of the six depths.
 #include <cstdint>
 #include <string>
 
@@ -8,20 +7,18 @@
 
 namespace vemaris {
 
-namespace platform {
-class Clipboard;
-}
-
 // Fills `out` (DibStride(width, bits) * height bytes) with the picture's rows at `bits`,
 // bottom-up, padding bytes zero. `bits` must be one of the six depths.
 void PackDibRows(const Picture& picture, int bits, std::uint8_t* out);
 
-// Writes the BMP file (replacing an existing one). True when every byte was written. False,
-// writing nothing, for an empty path or picture or a depth other than 1, 4, 8, 16, 24, 32; false
-// when the file cannot be created or written, in which case no partial file is left behind.
-// With `toClipboard` (and a valid depth and picture) the picture itself takes the colours of the
-// file and is placed on the clipboard, whether or not the file could be written.
-bool WriteDibFile(const std::string& path, Picture& picture, int bits, bool toClipboard,
-                  platform::Clipboard* clipboard);
+enum class DibWrite {
+    Written,  // every byte is in the file
+    Refused,  // an empty path or picture, or a depth other than 1, 4, 8, 16, 24, 32: nothing touched
+    Failed,   // the file could not be created or written, or its buffer could not be had;
+              // no partial file is left behind
+};
+
+// Writes the BMP file, replacing an existing one. The picture is not changed.
+DibWrite WriteDibFile(const std::string& path, const Picture& picture, int bits);
 
 } // namespace vemaris

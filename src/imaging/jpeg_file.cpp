@@ -9,12 +9,9 @@
 #include <jpeglib.h>
 
 #include "imaging/bmp_file.h"
-#include "platform/app_identity.h"
-#include "platform/messages.h"
 
 namespace vemaris {
 namespace {
-
 
 struct ErrorManager {
     jpeg_error_mgr pub;  // first, so the library's pointer leads back here
@@ -27,8 +24,6 @@ struct Session {
     ErrorManager error;
     std::FILE* out;
 };
-
-enum class Outcome { Written, CannotOpen, LibraryError };
 
 extern "C" void ReturnToRecoveryPoint(j_common_ptr cinfo) {
     auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -54,11 +49,11 @@ struct Source {
 
 // Everything that may jump back lives in `s`, outside this frame, and no object here has a
 // destructor, so the jump skips nothing that needs cleaning up.
-Outcome Compress(Session* s, const char* path, const Source* src, int quality) {
-    if (setjmp(s->error.recovery) != 0) return Outcome::LibraryError;
+JpegWrite Compress(Session* s, const char* path, const Source* src, int quality) {
+    if (setjmp(s->error.recovery) != 0) return JpegWrite::LibraryError;
     jpeg_create_compress(&s->cinfo);
     s->out = std::fopen(path, "wbe");
-    if (!s->out) return Outcome::CannotOpen;
+    if (!s->out) return JpegWrite::CannotOpen;
     jpeg_stdio_dest(&s->cinfo, s->out);
     s->cinfo.image_width = static_cast<JDIMENSION>(src->width);
     s->cinfo.image_height = static_cast<JDIMENSION>(src->height);
@@ -72,21 +67,20 @@ Outcome Compress(Session* s, const char* path, const Source* src, int quality) {
         jpeg_write_scanlines(&s->cinfo, &row, 1);
     }
     jpeg_finish_compress(&s->cinfo);
-    return Outcome::Written;
+    return JpegWrite::Written;
 }
 
-// Compresses, closes and cleans up; the open failure is shown through `messages` when given.
-bool WriteRows(const std::string& path, const Source& source, int quality, platform::Messages* messages,
-               std::string& libraryMessage) {
+// Compresses, closes and cleans up.
+JpegWrite WriteRows(const std::string& path, const Source& source, int quality, std::string& libraryMessage) {
     Session s{};
     s.cinfo.err = jpeg_std_error(&s.error.pub);
     s.error.pub.error_exit = ReturnToRecoveryPoint;
     s.error.pub.output_message = IgnoreMessage;
 
-    const Outcome outcome = Compress(&s, path.c_str(), &source, quality);
+    const JpegWrite outcome = Compress(&s, path.c_str(), &source, quality);
     jpeg_destroy_compress(&s.cinfo);
 
-    bool ok = outcome == Outcome::Written;
+    bool ok = outcome == JpegWrite::Written;
     if (s.out) {
         struct stat st {};
         const bool regular = ::fstat(::fileno(s.out), &st) == 0 && S_ISREG(st.st_mode);
@@ -94,11 +88,9 @@ bool WriteRows(const std::string& path, const Source& source, int quality, platf
         // Half a JPEG would pass for a picture until someone opened it.
         if (!ok && regular) ::unlink(path.c_str());
     }
-    if (outcome == Outcome::LibraryError) libraryMessage = s.error.message;
-    if (outcome == Outcome::CannotOpen && messages)
-        messages->show(JpegCannotOpenMessage(path), kAppTitle, platform::MsgIcon::None,
-                        platform::MsgButtons::Ok);
-    return ok;
+    if (outcome == JpegWrite::LibraryError) libraryMessage = s.error.message;
+    // A failed close loses the end of the file as surely as a library error does.
+    return outcome == JpegWrite::Written && !ok ? JpegWrite::LibraryError : outcome;
 }
 
 } // namespace
@@ -107,30 +99,29 @@ std::string JpegCannotOpenMessage(const std::string& path) {
     return "JpegFile :\nCan't open " + path + "\n";
 }
 
-bool JpegFile::Write(const std::string& path, std::span<const std::uint8_t> rgb, int width,
-                     int height, int quality) {
+JpegWrite JpegFile::Write(const std::string& path, std::span<const std::uint8_t> rgb, int width,
+                          int height, int quality) {
     libraryMessage_.clear();
     if (rgb.empty() || width <= 0 || height <= 0 ||
         rgb.size() / 3 / static_cast<std::size_t>(width) < static_cast<std::size_t>(height))
-        return false;
+        return JpegWrite::Refused;
     return WriteRows(path, {rgb.data(), static_cast<std::size_t>(width) * 3, width, height, 3, JCS_RGB}, quality,
-                     messages_, libraryMessage_);
+                     libraryMessage_);
 }
 
-bool JpegFile::WritePicture(const std::string& path, const Picture& picture, int quality) {
+JpegWrite JpegFile::WritePicture(const std::string& path, const Picture& picture, int quality) {
     libraryMessage_.clear();
-    if (picture.empty()) return false;
+    if (picture.empty()) return JpegWrite::Refused;
     return WriteRows(path, {picture.data(), picture.stride(), picture.width(), picture.height(), 4, JCS_EXT_BGRX},
-                     quality, messages_, libraryMessage_);
+                     quality, libraryMessage_);
 }
 
-bool SaveBmpAsJpeg(const std::string& bmpPath, const std::string& jpegPath, int quality,
-                   platform::Messages* messages) {
+JpegWrite SaveBmpAsJpeg(const std::string& bmpPath, const std::string& jpegPath, int quality) {
     int width = 0, height = 0;
     CBmpFile reader;
     const auto rgb = reader.Read(bmpPath, width, height);
-    if (!rgb) return false;
-    JpegFile writer(messages);
+    if (!rgb) return JpegWrite::Refused;
+    JpegFile writer;
     return writer.Write(jpegPath, *rgb, width, height, quality);
 }
 

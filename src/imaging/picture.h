@@ -7,6 +7,16 @@
 
 namespace vemaris {
 
+// The largest picture the program makes or reads: 2^26 pixels (256 MB in memory). Far beyond
+// any desktop, small enough that neither a damaged settings file nor a hostile BMP header can
+// make it allocate gigabytes.
+inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
+
+// True for a picture of at least one pixel and at most kMaxPixels; any int64 sizes, no overflow.
+constexpr bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPixels && height <= kMaxPixels / width;
+}
+
 class Picture {
 public:
     Picture() = default;

@@ -10,8 +10,9 @@ public:
     virtual ~Screen() = default;
     // The primary screen in screen coordinates (its top-left is usually 0,0).
     virtual Rect primaryRect() = 0;
-    // Pixels of `area` (screen coordinates). The picture always has the area's size; parts
-    // outside the screen come back black. An empty area gives an empty picture.
+    // Pixels of `area` (screen coordinates). The picture has the area's size; parts outside the
+    // screen come back black. An empty area, one of more than kMaxPixels pixels, or one whose
+    // memory cannot be had gives an empty picture.
     virtual Picture grab(const Rect& area) = 0;
 };
 

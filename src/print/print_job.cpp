@@ -96,8 +96,12 @@ void PrintCapture(const std::string& bmpPath, const PrintSettings& options,
     const platform::Rect defaultPage = useDefault ? job->printableArea() : platform::Rect{};
 
     PrinterTarget target(*job);
-    CDibPicture picture(target, &messages);
-    if (!picture.Load(bmpPath, true)) return;  // the loader has shown its message
+    CDibPicture picture(target);
+    if (!picture.Load(bmpPath)) {
+        messages.show(DibLoadMessage(picture.lastError(), bmpPath), kDibLoadCaption, platform::MsgIcon::Stop,
+                      platform::MsgButtons::Ok);
+        return;
+    }
 
     // The dialog's choice of orientation is the user's and stays.
     if (useDefault) {

@@ -17,8 +17,8 @@ class Printers;
 inline constexpr const char* kPrintDocumentName = "Vemaris";
 
 // Prints the BMP file at `bmpPath` on one page, or nothing at all: the print dialog was
-// cancelled, there is no default printer, or the file cannot be loaded (then the loader's message
-// box is the only thing shown). Reports nothing to the caller.
+// cancelled, there is no default printer, or the file cannot be loaded (then a message box telling
+// why is the only thing shown). Reports nothing to the caller.
 void PrintCapture(const std::string& bmpPath, const PrintSettings& options,
                   platform::Printers& printers, platform::Messages& messages);
 

@@ -17,7 +17,6 @@ public:
     MainWindowHost(CVemarisDlg& dlg, platform::Desktop& desktop) : dlg_(dlg), desktop_(desktop) {}
 
     AppSettings& settings() override { return dlg_.settings(); }
-    bool altKeyCapture() const override { return dlg_.altKeyCapture(); }
     platform::WindowId mainWindow() const override { return desktop_.notify->ownWindow(); }
     int showCaptureIcon() override {
         const int before = dlg_.trayIcon();
@@ -35,9 +34,21 @@ private:
     platform::Desktop& desktop_;
 };
 
+CaptureServices ServicesOf(platform::Desktop& d) {
+    return {.screen = *d.screen,
+            .windows = *d.windows,
+            .cursor = *d.cursor,
+            .text = *d.text,
+            .sysinfo = *d.sysinfo,
+            .clipboard = *d.clipboard,
+            .shell = *d.shell,
+            .files = *d.files,
+            .messages = *d.messages};
+}
+
 struct CaptureParts {
     CaptureParts(CVemarisDlg& dlg, platform::Desktop& desktop)
-        : host(dlg, desktop), alarm(*desktop.sound), job(desktop, host, alarm) {}
+        : host(dlg, desktop), alarm(*desktop.sound), job(ServicesOf(desktop), host, alarm) {}
     MainWindowHost host;
     CSoundPlayer alarm;
     CaptureJob job;
@@ -48,7 +59,7 @@ struct CaptureParts {
 CaptureHooks MakeCaptureHooks(CVemarisDlg& mainWindow, platform::Desktop& desktop) {
     auto parts = std::make_shared<CaptureParts>(mainWindow, desktop);
     CaptureHooks hooks;
-    hooks.captureJob = [parts](bool automatic) { parts->job.Run(automatic); };
+    hooks.captureJob = [parts](bool automatic, bool altKey) { parts->job.Run(automatic, altKey); };
     hooks.stopAlarm = [parts] { parts->alarm.Close(); };
     hooks.fileCommand = [&mainWindow, &desktop](int command) {
         const AppSettings& s = mainWindow.settings();

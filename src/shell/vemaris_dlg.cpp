@@ -140,7 +140,7 @@ void CVemarisDlg::scheduleTick() {
     // capture does not push later ticks off the minute boundary.
     if (!ScheduleTimerIsPeriodic(settings_.schedule)) s_.desktop->timers->kill(kScheduleTimerId);
     // The enabled flag is read here, so the tray toggle needs no re-arming.
-    if (ScheduleFires(settings_.schedule, s_.localTime()) && s_.capture.captureJob) s_.capture.captureJob(true);
+    if (ScheduleFires(settings_.schedule, s_.localTime()) && s_.capture.captureJob) s_.capture.captureJob(true, false);
     if (!shutDown_ && !ScheduleTimerIsPeriodic(settings_.schedule)) armScheduleTimer();
 }
 
@@ -267,7 +267,7 @@ void CVemarisDlg::onTimer(int id) {
     }
     // Manual captures fire once each.
     s_.desktop->timers->kill(id);
-    if (s_.capture.captureJob) s_.capture.captureJob(false);
+    if (s_.capture.captureJob) s_.capture.captureJob(false, altKeyCapture_);
 }
 
 void CVemarisDlg::help(int context, int command) {

@@ -37,7 +37,8 @@ public:
 
 // The pieces that later parts of the program plug into the main window.
 struct CaptureHooks {
-    std::function<void(bool automatic)> captureJob;  // one capture; false = manual
+    // One capture; automatic = scheduled, altKey = the capture key came with Alt.
+    std::function<void(bool automatic, bool altKey)> captureJob;
     std::function<void(int command)> fileCommand;    // 32775, 32776, 32782, 32787
     std::function<void()> stopAlarm;                 // stops and closes the alarm's sound
 };

@@ -9,8 +9,11 @@
 #include <array>
 #include <optional>
 
+#include "../imaging/imaging_test_support.h"
 #include "capture_test_support.h"
 #include "imaging/bmp_file.h"
+#include "imaging/colour_tables.h"
+#include "platform/fake/fake_messages.h"
 
 namespace vemaris::testing {
 namespace {
@@ -49,7 +52,7 @@ TEST(CaptureJobOrder, OneManualCaptureRunsEveryStepInItsPlace) {
     rig.cursor->pos = {50, 50};
     rig.cursor->shape = {1, 1, 0, 0, {0xff00ff00}};
 
-    rig.job.Run(false);
+    rig.job.Run(false, false);
 
     std::cout << "order of one capture, as the fakes recorded it:\n" << Join(rig.log);
     const Log expected = {
@@ -75,11 +78,11 @@ TEST(CaptureJobOrder, AutomaticCaptureNeitherRaisesNorUsesTheManualLaunchSwitch)
     s.launch.afterManualCapture = 1;
     rig.windows->add(7, {"エディタ", {10, 20, 110, 80}});
     rig.windows->active = 7;
-    rig.job.Run(true);
+    rig.job.Run(true, false);
     EXPECT_TRUE(rig.windows->raised.empty());
     EXPECT_TRUE(rig.shell->openedFiles.empty());
     s.launch.afterAutoCapture = 1;
-    rig.job.Run(true);
+    rig.job.Run(true, false);
     EXPECT_EQ(rig.shell->openedFiles.size(), 1u);
 }
 
@@ -89,7 +92,7 @@ TEST(CaptureJobOrder, AStaleTemporaryFileNeverBecomesTheCapture) {
     s.capture.area = 2;
     s.capture.userRect = {10, 10, 5, 5};  // empty: nothing to write
     std::ofstream(rig.runtime + "VM-TEMP.bmp") << "left over";
-    rig.job.Run(true);
+    rig.job.Run(true, false);
     EXPECT_FALSE(Exists(s.save.bmpFolder + "/VM-00001.bmp"));
     EXPECT_TRUE(rig.filesIn(rig.runtime).empty());
 }
@@ -185,13 +188,12 @@ TEST(CaptureJobArea, AreaClipAndCursorRules) {
         s.capture.colorBits = 32;
         s.captureKey.enabled = c.keyEnabled;
         s.captureKey.keyMode = c.keyMode;
-        rig.host.alt = c.alt;
         rig.windows->add(7, {"エディタ", c.window});
         rig.windows->active = c.foreground;
         rig.cursor->pos = c.cursor;
         rig.cursor->shape = {3, 3, 1, 1, std::vector<std::uint32_t>(9, 0xff00ff00)};  // green, hot spot at its centre
 
-        rig.job.Run(c.automatic);
+        rig.job.Run(c.automatic, c.alt);
 
         ASSERT_EQ(rig.screen->grabs.size(), 1u);
         EXPECT_EQ(rig.screen->grabs[0], c.grabbed);
@@ -229,10 +231,87 @@ TEST(CaptureJobArea, AbsurdUserRectangleGivesNoPictureInsteadOfExhaustingMemory)
     s.capture.area = 2;
     s.capture.userRect = {INT_MIN, INT_MIN, INT_MAX, INT_MAX};
     s.capture.outputClipboard = 1;
-    rig.job.Run(true);
+    rig.job.Run(true, false);
     EXPECT_TRUE(rig.screen->grabs.empty());
     EXPECT_EQ(rig.clipboard->calls, 0);
     EXPECT_FALSE(Exists(s.save.bmpFolder + "/VM-00001.bmp"));
+}
+
+// Which copied regions give a picture: they must overlap the primary screen and hold at most
+// kMaxPixels pixels.
+TEST(CaptureJobArea, GrabbableRegions) {
+    const Rect screen{0, 0, 320, 200};
+    struct Case {
+        const char* name;
+        Rect copied;
+        bool grabbed;
+    };
+    const std::vector<Case> cases = {
+        {"the screen", screen, true},
+        {"partly off the top-left", {-10, -5, 50, 40}, true},
+        {"one pixel in the bottom-right corner", {319, 199, 4000, 3000}, true},
+        {"8192 x 8192, the most pixels there may be", {-100, -100, 8092, 8092}, true},
+        {"one column of kMaxPixels", {0, 0, 1, static_cast<int>(kMaxPixels)}, true},
+        {"8192 x 8193", {0, 0, 8192, 8193}, false},
+        {"two columns of half kMaxPixels and one", {0, 0, 2, static_cast<int>(kMaxPixels / 2 + 1)}, false},
+        {"32767 x 32767 from the origin", {0, 0, 32767, 32767}, false},
+        {"the whole int range", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, false},
+        {"touching the right edge from outside", {320, 0, 400, 100}, false},
+        {"wholly above", {0, -100, 100, 0}, false},
+        {"far away", {100000, 100000, 100100, 100100}, false},
+        {"empty", {10, 10, 5, 5}, false},
+        {"inside out", {INT_MAX, INT_MAX, INT_MIN, INT_MIN}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CanGrab(c.copied, screen), c.grabbed) << c.name;
+    }
+}
+
+// A damaged user rectangle, or a picture whose memory cannot be had, gives no picture; the job
+// still finishes: the icon comes back, the settings are saved, and the next capture works.
+TEST(CaptureJobArea, NoPictureForARectangleTheScreenCannotHoldOrWhenMemoryRunsOut) {
+    struct Case {
+        const char* name;
+        Rect userRect;
+        bool outOfMemory;
+        int grabs;
+    };
+    const std::vector<Case> cases = {
+        {"32767 x 32767", {0, 0, 32767, 32767}, false, 0},
+        {"wholly off the screen", {-500, -400, -100, -100}, false, 0},
+        {"the grab's memory runs out", {0, 0, 100, 50}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureRig rig;
+        AppSettings& s = rig.host.live;
+        s.capture.area = 2;
+        s.capture.userRect = {c.userRect.left, c.userRect.top, c.userRect.right, c.userRect.bottom};
+        s.capture.outputBmp = s.capture.outputJpeg = s.capture.outputClipboard = 1;
+        s.stamp.enabled = 1;
+        s.capture.includeCursor = 1;
+        rig.screen->outOfMemory = c.outOfMemory;
+
+        rig.job.Run(false, false);
+
+        EXPECT_EQ(std::count_if(rig.log.begin(), rig.log.end(), [](const std::string& l) { return l.starts_with("grab "); }),
+                  c.grabs);
+        EXPECT_TRUE(rig.filesIn(s.save.bmpFolder).empty());
+        EXPECT_TRUE(rig.filesIn(s.save.jpegFolder).empty());
+        EXPECT_TRUE(rig.filesIn(rig.runtime).empty());
+        EXPECT_EQ(rig.clipboard->calls, 0);
+        EXPECT_TRUE(rig.text->drawn.empty());
+        EXPECT_TRUE(rig.messages->shown.empty());
+        EXPECT_EQ(rig.host.icon, 128);
+        EXPECT_EQ(rig.host.saves, 1);
+
+        rig.screen->outOfMemory = false;
+        s.capture.userRect = {10, 10, 60, 40};
+        rig.job.Run(false, false);
+        EXPECT_EQ(rig.clipboard->calls, 1);
+        EXPECT_EQ(rig.clipboard->width, 50);
+        EXPECT_EQ(rig.host.saves, 2);
+    }
 }
 
 struct StampCase {
@@ -263,7 +342,7 @@ TEST(CaptureJobStamp, NinePositionsAndLongTextsStartingOffThePicture) {
         s.stamp.backColor = 0x00ff0000;
         s.stamp.fillBackground = c.chars % 2;
         s.stamp.font.lfHeight = 16;
-        rig.job.Run(true);
+        rig.job.Run(true, false);
         ASSERT_EQ(rig.text->drawn.size(), 1u);
         const auto& d = rig.text->drawn[0];
         EXPECT_EQ(d.x, c.at.x);
@@ -282,7 +361,7 @@ TEST(CaptureJobStamp, ExpandsWithTheOneCaptureTimeThatNamesTheFiles) {
     s.stamp.text = "$d $c";
     s.stamp.dateFormat = 0;
     s.save.numbering = 1;
-    rig.job.Run(true);
+    rig.job.Run(true, false);
     ASSERT_EQ(rig.text->drawn.size(), 1u);
     EXPECT_EQ(rig.text->drawn[0].text, "2024/01/02 03:04:05 DESK01");
     EXPECT_TRUE(Exists(s.save.bmpFolder + "/VM-20240102-030405.bmp"));
@@ -326,7 +405,7 @@ TEST(CaptureJobOutputs, Combinations) {
         s.save.digits = c.digits;
         s.save.nextNumber = c.nextNumber;
 
-        rig.job.Run(false);
+        rig.job.Run(false, false);
 
         EXPECT_EQ(rig.filesIn(s.save.bmpFolder), c.bmpFiles);
         EXPECT_EQ(rig.filesIn(s.save.jpegFolder), c.jpegFiles);
@@ -355,12 +434,36 @@ TEST(CaptureJobOutputs, BmpAndClipboardCarryTheSameReducedColours) {
         s.capture.userRect = {100, 100, 140, 120};
         s.capture.colorBits = bits;
         s.capture.outputClipboard = 1;
-        rig.job.Run(true);
+        rig.job.Run(true, false);
         int w = 0, h = 0;
         CBmpFile reader;
         auto rgb = reader.Read(s.lastBmpFile, w, h);
         if (bits == 16 || bits == 32) {
             EXPECT_FALSE(rgb) << "the reader takes 1, 4, 8 and 24 bits only";
+            // The file's own bytes: the screen's colours as the depth stores them, and the
+            // clipboard's pixels are those colours widened back.
+            const test::RawPixels raw = test::ReadRawPixels(s.lastBmpFile);
+            ASSERT_EQ(raw.bits, bits);
+            ASSERT_EQ(raw.width, 40);
+            ASSERT_EQ(raw.height, 20);
+            ASSERT_EQ(rig.clipboard->width, 40);
+            ASSERT_EQ(rig.clipboard->height, 20);
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y) * 40 + static_cast<std::size_t>(x);
+                    const std::uint32_t screen = fake::FakeScreen::colourAt(100 + x, 100 + y);
+                    ASSERT_EQ(raw.rgb[i], test::StoredColour(screen, bits)) << x << "," << y;
+                    const std::uint8_t* c = rig.clipboard->pixels.data() + i * 4;
+                    const std::uint32_t clip = (std::uint32_t{c[2]} << 16) | (std::uint32_t{c[1]} << 8) | c[0];
+                    const std::uint32_t stored = raw.rgb[i];
+                    // A 5-bit channel widens to 8 bits by repeating its top bits: 31 gives 255.
+                    auto widen = [](std::uint32_t v) { return (v << 3) | (v >> 2); };
+                    const std::uint32_t widened =
+                        bits == 32 ? stored
+                                   : (widen((stored >> 16) & 31) << 16) | (widen((stored >> 8) & 31) << 8) |
+                                         widen(stored & 31);
+                    ASSERT_EQ(clip, widened) << x << "," << y;
+                }
             continue;
         }
         ASSERT_TRUE(rgb);
@@ -375,14 +478,78 @@ TEST(CaptureJobOutputs, BmpAndClipboardCarryTheSameReducedColours) {
     }
 }
 
+// The clipboard takes the picture as grabbed, in the colours of the chosen depth.
+TEST(CaptureJobOutputs, ClipboardTakesThePictureInTheFileColours) {
+    const Rect user{3, 5, 36, 12};
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        CaptureRig rig;
+        AppSettings& s = rig.host.live;
+        s.capture.area = 2;
+        s.capture.userRect = {user.left, user.top, user.right, user.bottom};
+        s.capture.colorBits = bits;
+        s.capture.outputClipboard = 1;
+        rig.job.Run(true, false);
+        ASSERT_EQ(rig.clipboard->calls, 1);
+        EXPECT_EQ(rig.clipboard->width, 33);
+        EXPECT_EQ(rig.clipboard->height, 7);
+        fake::FakeScreen plain;
+        plain.primary = rig.screen->primary;
+        Picture expected = plain.grab(user);
+        ReduceColours(expected, bits);
+        ASSERT_EQ(rig.clipboard->pixels.size(), expected.stride() * 7);
+        EXPECT_TRUE(std::equal(rig.clipboard->pixels.begin(), rig.clipboard->pixels.end(), expected.data()));
+    }
+}
+
+TEST(CaptureJobOutputs, ATemporaryFileThatCannotBeWrittenStillFillsTheClipboard) {
+    CaptureRig rig;
+    AppSettings& s = rig.host.live;
+    rig.fakes.files->temp = rig.scratch.path() + "/no such folder/";
+    s.capture.colorBits = 4;
+    s.capture.outputClipboard = 1;
+    rig.job.Run(true, false);
+    EXPECT_EQ(rig.clipboard->calls, 1);
+    EXPECT_EQ(rig.clipboard->width, 320);
+    EXPECT_EQ(rig.clipboard->height, 200);
+    EXPECT_TRUE(rig.filesIn(s.save.bmpFolder).empty());
+}
+
+// A JPEG whose file cannot be created is told to the user once, after the BMP went to its
+// application and before the JPEG's turn.
+TEST(CaptureJobOutputs, AJpegThatCannotBeCreatedIsToldInItsPlace) {
+    CaptureRig rig;
+    AppSettings& s = rig.host.live;
+    s.capture.outputBmp = s.capture.outputJpeg = 1;
+    s.launch.afterAutoCapture = 1;
+    const std::string blocker = rig.scratch.path() + "/a file";
+    std::ofstream(blocker) << "not a folder";
+    s.save.jpegFolder = blocker + "/jpeg";
+    const std::string jpeg = s.save.jpegFolder + "/VM-00001.jpg";
+
+    rig.job.Run(true, false);
+
+    const auto from = std::find(rig.log.begin(), rig.log.end(), "open VM-00001.bmp");
+    ASSERT_NE(from, rig.log.end()) << Join(rig.log);
+    EXPECT_EQ(Log(from, rig.log.end()),
+              (Log{"open VM-00001.bmp", "message JpegFile :\nCan't open " + jpeg + "\n",
+                   "open VM-00001.jpg (missing)", "icon 128", "save"}));
+    ASSERT_EQ(rig.messages->shown.size(), 1u);
+    EXPECT_EQ(rig.messages->shown[0].caption, "ヴェマリス");
+    EXPECT_EQ(rig.messages->shown[0].icon, platform::MsgIcon::None);
+    EXPECT_EQ(rig.messages->shown[0].buttons, platform::MsgButtons::Ok);
+    EXPECT_EQ(s.lastJpegFile, jpeg);
+    EXPECT_EQ(s.save.nextNumber, 2);
+}
+
 TEST(CaptureJobAlarm, SecondAlarmCutsTheFirstShort) {
     CaptureRig rig;
     AppSettings& s = rig.host.live;
     s.alarm.enabled = 1;
     s.alarm.soundFile = rig.scratch.path() + "/ding.wav";
     std::ofstream(s.alarm.soundFile) << "RIFF";
-    rig.job.Run(true);
-    rig.job.Run(true);
+    rig.job.Run(true, false);
+    rig.job.Run(true, false);
     EXPECT_EQ(rig.sound->log, (std::vector<std::string>{"play " + s.alarm.soundFile, "close", "play " + s.alarm.soundFile}));
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,11 @@ private:
 class LoggingScreen : public fake::FakeScreen {
 public:
     explicit LoggingScreen(Log& sink) : log_(sink) {}
+    bool outOfMemory = false;  // the picture's memory cannot be had
     Picture grab(const platform::Rect& r) override {
         log_.push_back("grab " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
                        std::to_string(r.right) + "," + std::to_string(r.bottom));
+        if (outOfMemory) throw std::bad_alloc();
         return FakeScreen::grab(r);
     }
 private:
@@ -100,6 +103,18 @@ private:
     Log& log_;
 };
 
+class LoggingMessages : public fake::FakeMessages {
+public:
+    explicit LoggingMessages(Log& sink) : log_(sink) {}
+    platform::MsgAnswer show(const std::string& text, const std::string& caption, platform::MsgIcon icon,
+                             platform::MsgButtons buttons) override {
+        log_.push_back("message " + text);
+        return FakeMessages::show(text, caption, icon, buttons);
+    }
+private:
+    Log& log_;
+};
+
 // Records each opened path together with whether it existed at that moment.
 class LoggingShell : public fake::FakeShell {
 public:
@@ -116,11 +131,22 @@ private:
     Log& log_;
 };
 
+inline CaptureServices ServicesOf(platform::Desktop& d) {
+    return {.screen = *d.screen,
+            .windows = *d.windows,
+            .cursor = *d.cursor,
+            .text = *d.text,
+            .sysinfo = *d.sysinfo,
+            .clipboard = *d.clipboard,
+            .shell = *d.shell,
+            .files = *d.files,
+            .messages = *d.messages};
+}
+
 class TestHost : public CaptureHost {
 public:
     TestHost(Log& log, const std::string& folder) : live(folder), log_(log) {}
     AppSettings live;
-    bool alt = false;
     platform::WindowId main = 0x900;
     int icon = 128;
     std::vector<std::string> printed;
@@ -128,7 +154,6 @@ public:
     int saves = 0;
 
     AppSettings& settings() override { return live; }
-    bool altKeyCapture() const override { return alt; }
     platform::WindowId mainWindow() const override { return main; }
     int showCaptureIcon() override {
         log_.push_back("icon 138");
@@ -166,9 +191,10 @@ struct CaptureRig {
     LoggingClipboard* clipboard = swap<LoggingClipboard>(fakes.desktop.clipboard);
     LoggingShell* shell = swap<LoggingShell>(fakes.desktop.shell);
     LoggingSound* sound = swap<LoggingSound>(fakes.desktop.sound);
+    LoggingMessages* messages = swap<LoggingMessages>(fakes.desktop.messages);
     TestHost host{log, scratch.path()};
     CSoundPlayer player{*fakes.desktop.sound};
-    CaptureJob job{fakes.desktop, host, player};
+    CaptureJob job{ServicesOf(fakes.desktop), host, player};
     std::string runtime = scratch.path() + "/run/";
 
     CaptureRig() {

@@ -50,10 +50,8 @@ class Host : public vemaris::CaptureHost {
 public:
     explicit Host(const std::string& folder) : live(folder) {}
     AppSettings live;
-    bool alt = false;
     int icon = 128;
     AppSettings& settings() override { return live; }
-    bool altKeyCapture() const override { return alt; }
     WindowId mainWindow() const override { return vemaris::platform::kNoWindow; }
     int showCaptureIcon() override { return std::exchange(icon, 138); }
     void setTrayIcon(int i) override { icon = i; }
@@ -108,7 +106,17 @@ struct Rig {
     }
     Rig() : desktop((App(), vemaris::platform::qt::makeDesktop({}))), folder(makeFolder()), host(folder) {
         player = std::make_unique<CSoundPlayer>(*desktop.sound);
-        job = std::make_unique<CaptureJob>(desktop, host, *player);
+        job = std::make_unique<CaptureJob>(
+            vemaris::CaptureServices{.screen = *desktop.screen,
+                                     .windows = *desktop.windows,
+                                     .cursor = *desktop.cursor,
+                                     .text = *desktop.text,
+                                     .sysinfo = *desktop.sysinfo,
+                                     .clipboard = *desktop.clipboard,
+                                     .shell = *desktop.shell,
+                                     .files = *desktop.files,
+                                     .messages = *desktop.messages},
+            host, *player);
         AppSettings& s = host.live;
         s.save.bmpFolder = folder + "/bmp out";
         s.save.jpegFolder = folder + "/jpeg out";
@@ -134,7 +142,7 @@ struct Rig {
         return spin([&] { return desktop.screen->grab({x, y, x + 1, y + 1}).pixel(0, 0) == rgb; });
     }
     QImage capture(bool automatic) {
-        job->Run(automatic);
+        job->Run(automatic, false);
         return QImage(QString::fromStdString(host.live.lastBmpFile));
     }
 };
@@ -210,6 +218,25 @@ TEST(CaptureE2E, DesktopToBmpJpegAndClipboardWithStampAndCursor) {
     const std::string png = lookFolder() + "/capture-desktop.png";
     bmp.save(QString::fromStdString(png));
     std::cout << "capture saved for a look: " << png << "\n";
+}
+
+// A damaged user rectangle against the real screen: no picture, no file, and the next capture
+// works as ever.
+TEST(CaptureE2E, ARectangleTheScreenCannotHoldGivesNoPicture) {
+    NEED_DESKTOP();
+    Rig rig;
+    AppSettings& s = rig.host.live;
+    s.capture.area = 2;
+    s.capture.outputClipboard = 1;
+    for (const vemaris::Rect& r : {vemaris::Rect{0, 0, 32767, 32767}, vemaris::Rect{-3000, -3000, -1000, -1000}}) {
+        SCOPED_TRACE(r.right);
+        s.capture.userRect = r;
+        rig.job->Run(false, false);
+        EXPECT_FALSE(fs::exists(s.lastBmpFile)) << s.lastBmpFile;
+        EXPECT_EQ(rig.host.icon, 128);
+    }
+    s.capture.userRect = {0, 0, 120, 40};
+    EXPECT_EQ(rig.capture(false).size(), QSize(120, 40));
 }
 
 TEST(CaptureE2E, CursorOutsideTheUserRectangleIsNotDrawn) {
@@ -371,13 +398,13 @@ TEST(CaptureE2E, DISABLED_LatencyAgainstTheInProcessFloor) {
     for (int i = 0; i < 30; ++i) {
         long f0 = minorFaults();
         auto t0 = Clock::now();
-        rig.job->Run(true);
+        rig.job->Run(true, false);
         job.push_back(ms(Clock::now() - t0));
         jobFaults += minorFaults() - f0;
         f0 = minorFaults();
         t0 = Clock::now();
         vemaris::Picture p = rig.desktop.screen->grab(rig.desktop.screen->primaryRect());
-        vemaris::WriteDibFile(bmp, p, 24, false, nullptr);
+        vemaris::WriteDibFile(bmp, p, 24);
         std::vector<std::uint8_t> rgb(static_cast<std::size_t>(p.width()) * p.height() * 3);
         for (int y = 0; y < p.height(); ++y)
             for (int x = 0; x < p.width(); ++x) {
@@ -385,7 +412,7 @@ TEST(CaptureE2E, DISABLED_LatencyAgainstTheInProcessFloor) {
                 std::uint8_t* o = rgb.data() + (static_cast<std::size_t>(y) * p.width() + x) * 3;
                 o[0] = px[2], o[1] = px[1], o[2] = px[0];
             }
-        vemaris::JpegFile(nullptr).Write(jpg, rgb, p.width(), p.height(), 50);
+        vemaris::JpegFile().Write(jpg, rgb, p.width(), p.height(), 50);
         floor.push_back(ms(Clock::now() - t0));
         floorFaults += minorFaults() - f0;
     }
@@ -400,12 +427,12 @@ TEST(CaptureE2E, DISABLED_LatencyAgainstTheInProcessFloor) {
         auto t0 = Clock::now();
         vemaris::Picture p = rig.desktop.screen->grab(rig.desktop.screen->primaryRect());
         auto t1 = Clock::now();
-        vemaris::WriteDibFile(temp, p, 24, false, nullptr);
+        vemaris::WriteDibFile(temp, p, 24);
         auto t2 = Clock::now();
         std::error_code ec;
         fs::copy_file(temp, out, fs::copy_options::overwrite_existing, ec);
         auto t3 = Clock::now();
-        vemaris::JpegFile(nullptr).WritePicture(jpg, p, 50);
+        vemaris::JpegFile().WritePicture(jpg, p, 50);
         auto t4 = Clock::now();
         grab.push_back(ms(t1 - t0)), writeBmp.push_back(ms(t2 - t1)), copyBmp.push_back(ms(t3 - t2));
         writeJpeg.push_back(ms(t4 - t3));
@@ -427,7 +454,7 @@ TEST(CaptureE2E, DISABLED_SoakTwoThousandCaptures) {
     QElapsedTimer t;
     t.start();
     for (int i = 1; i <= 2000; ++i) {
-        rig.job->Run(true);
+        rig.job->Run(true, false);
         QCoreApplication::processEvents();
         if (i == 50 || i == 1000) std::cout << "after " << i << ": " << resources() << "\n";
     }

@@ -60,7 +60,7 @@ std::string WriteQuadrantBmp(const QString& folder, int width, int height) {
             picture.setPixel(x, y, c & 0xffffff);
         }
     const std::string path = (folder + QStringLiteral("/VM-TEMP.bmp")).toStdString();
-    EXPECT_TRUE(vemaris::WriteDibFile(path, picture, 24, false, nullptr));
+    EXPECT_EQ(vemaris::WriteDibFile(path, picture, 24), vemaris::DibWrite::Written);
     return path;
 }
 

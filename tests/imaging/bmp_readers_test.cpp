@@ -5,14 +5,10 @@
 #include "imaging/dib_picture.h"
 #include "imaging/dib_writer.h"
 #include "imaging_test_support.h"
-#include "platform/fake/fake_messages.h"
 
 namespace vemaris {
 namespace {
 
-using platform::MsgButtons;
-using platform::MsgIcon;
-using platform::fake::FakeMessages;
 using test::BmpRecipe;
 using test::Colour;
 using test::ScratchDir;
@@ -52,8 +48,8 @@ BothReads ReadBoth(const std::string& path) {
     CBmpFile reader;
     r.rgb = reader.Read(path, r.width, r.height);
     RecordingTarget target;
-    CDibPicture dib(target, nullptr);
-    r.loaded = dib.Load(path, false);
+    CDibPicture dib(target);
+    r.loaded = dib.Load(path);
     r.picture = DibToPicture(dib.view());
     return r;
 }
@@ -71,7 +67,7 @@ TEST(BmpReaders, EveryDepthRoundTrips) {
         Picture expected = picture.clone();
         ReduceColours(expected, bits);
         const std::string path = dir.file(std::to_string(bits) + ".bmp");
-        ASSERT_TRUE(WriteDibFile(path, picture, bits, false, nullptr));
+        ASSERT_EQ(WriteDibFile(path, picture, bits), DibWrite::Written);
 
         const BothReads r = ReadBoth(path);
         ASSERT_TRUE(r.loaded) << bits;
@@ -80,6 +76,18 @@ TEST(BmpReaders, EveryDepthRoundTrips) {
             << bits << " bits through CDibPicture";
         if (bits == 16 || bits == 32) {
             EXPECT_FALSE(r.rgb) << "CBmpFile takes only 1, 4, 8 and 24 bits";
+            // Read the bytes directly instead: each pixel as the original picture's colour
+            // stored at this depth.
+            const test::RawPixels raw = test::ReadRawPixels(path);
+            ASSERT_EQ(raw.bits, bits);
+            ASSERT_EQ(raw.width, 37);
+            ASSERT_EQ(raw.height, 11);
+            const Picture original = test::MakeTestPicture(37, 11);
+            for (int y = 0; y < 11; ++y)
+                for (int x = 0; x < 37; ++x)
+                    ASSERT_EQ(raw.rgb[static_cast<std::size_t>(y) * 37 + static_cast<std::size_t>(x)],
+                              test::StoredColour(original.pixel(x, y), bits))
+                        << bits << " bits at " << x << "," << y;
             continue;
         }
         ASSERT_TRUE(r.rgb) << bits;
@@ -96,7 +104,7 @@ TEST(BmpReaders, TopLeftRedComesFirst) {
     for (int bits : {4, 8, 24}) {
         Picture picture(5, 3);
         picture.setPixel(0, 0, 0xFF0000);
-        ASSERT_TRUE(WriteDibFile(dir.file("red.bmp"), picture, bits, false, nullptr));
+        ASSERT_EQ(WriteDibFile(dir.file("red.bmp"), picture, bits), DibWrite::Written);
         int w = 0, h = 0;
         CBmpFile reader;
         const auto rgb = reader.Read(dir.file("red.bmp"), w, h);
@@ -149,8 +157,8 @@ TEST(BmpReaders, RowLayouts) {
         EXPECT_EQ(r.picture.pixel(c.x, c.y), c.colour);
 
         RecordingTarget target;
-        CDibPicture dib(target, nullptr);
-        ASSERT_TRUE(dib.Load(path, false));
+        CDibPicture dib(target);
+        ASSERT_TRUE(dib.Load(path));
         EXPECT_EQ(static_cast<int>(dib.view().colours.size()), c.tableEntries);
         EXPECT_EQ(dib.bitsOffset(), static_cast<int>(c.recipe.headerSize) + 4 * c.tableEntries);
         const BitmapInfoHeader stored = LoadInfoHeader(dib.block().data());
@@ -198,47 +206,38 @@ TEST(CBmpFile, RefusesBrokenAndForeignFiles) {
     EXPECT_TRUE(reader.Read(test::FixturePath("valid-24bit-2x2.bmp"), w, h));
 }
 
-// Every failure code of CDibPicture::Load, with its message box.
-TEST(CDibPicture, FailureCodesAndMessages) {
+// Every failure code of CDibPicture::Load; a failure leaves nothing loaded (the print tests check
+// the message each code shows).
+TEST(CDibPicture, FailureCodes) {
     struct Case {
         std::string file;
         DibLoadError error;
-        std::string message;
     };
-    const std::string missing = test::FixturePath("no-such-file.bmp");
     const std::vector<Case> cases = {
-        {missing, DibLoadError::Open, "ファイル '" + missing + "' を開けません。"},
-        {test::FixturePath("short-file-header.bmp"), DibLoadError::FileHeader, "ファイルヘッダーが読めません。"},
-        {test::FixturePath("not-bmp.bmp"), DibLoadError::NotBmp, "このファイルはBMPファイルではありません。"},
-        {test::FixturePath("short-info-header.bmp"), DibLoadError::InfoHeader, "BMPINFOヘッダーが読めません。"},
-        {test::FixturePath("core-header.bmp"), DibLoadError::Unsupported, "この形式は扱えません。"},
-        {test::FixturePath("colours-used-huge.bmp"), DibLoadError::Unsupported, "この形式は扱えません。"},
-        {test::FixturePath("negative-height.bmp"), DibLoadError::Unsupported, "この形式は扱えません。"},
-        {test::FixturePath("huge-dimensions.bmp"), DibLoadError::TooLarge, "ファイルが大きすぎます。"},
-        {test::FixturePath("wrapping-size.bmp"), DibLoadError::TooLarge, "ファイルが大きすぎます。"},
-        {test::FixturePath("truncated-pixels.bmp"), DibLoadError::ReadError, "読み込みエラーが発生しました。"},
-        {test::FixturePath("offset-past-end.bmp"), DibLoadError::ReadError, "読み込みエラーが発生しました。"},
-        {test::FixturePath("image-size-too-small.bmp"), DibLoadError::ReadError, "読み込みエラーが発生しました。"},
+        {test::FixturePath("no-such-file.bmp"), DibLoadError::Open},
+        {test::FixturePath("short-file-header.bmp"), DibLoadError::FileHeader},
+        {test::FixturePath("not-bmp.bmp"), DibLoadError::NotBmp},
+        {test::FixturePath("short-info-header.bmp"), DibLoadError::InfoHeader},
+        {test::FixturePath("core-header.bmp"), DibLoadError::Unsupported},
+        {test::FixturePath("colours-used-huge.bmp"), DibLoadError::Unsupported},
+        {test::FixturePath("negative-height.bmp"), DibLoadError::Unsupported},
+        {test::FixturePath("huge-dimensions.bmp"), DibLoadError::TooLarge},
+        {test::FixturePath("wrapping-size.bmp"), DibLoadError::TooLarge},
+        {test::FixturePath("truncated-pixels.bmp"), DibLoadError::ReadError},
+        {test::FixturePath("offset-past-end.bmp"), DibLoadError::ReadError},
+        {test::FixturePath("image-size-too-small.bmp"), DibLoadError::ReadError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         RecordingTarget target;
-        FakeMessages messages;
-        CDibPicture dib(target, &messages);
-        ASSERT_TRUE(dib.Load(test::FixturePath("valid-24bit-2x2.bmp"), true));
-        EXPECT_FALSE(dib.Load(c.file, true));
+        CDibPicture dib(target);
+        ASSERT_TRUE(dib.Load(test::FixturePath("valid-24bit-2x2.bmp")));
+        EXPECT_EQ(dib.lastError(), DibLoadError::None);
+        EXPECT_FALSE(dib.Load(c.file));
         EXPECT_EQ(dib.lastError(), c.error);
         EXPECT_EQ(dib.width(), 0);
         EXPECT_EQ(dib.height(), 0);
         EXPECT_FALSE(dib.loaded());
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].text, c.message);
-        EXPECT_EQ(messages.shown[0].caption, "エラー");
-        EXPECT_EQ(messages.shown[0].icon, MsgIcon::Stop);
-        EXPECT_EQ(messages.shown[0].buttons, MsgButtons::Ok);
-
-        EXPECT_FALSE(dib.Load(c.file, false));
-        EXPECT_EQ(messages.shown.size(), 1u) << "showErrors off shows nothing";
         dib.Draw(0, 0, 100, 100);
         EXPECT_TRUE(target.calls.empty()) << "a failed picture is never drawn";
     }
@@ -247,12 +246,12 @@ TEST(CDibPicture, FailureCodesAndMessages) {
 TEST(CDibPicture, DrawsWholePictureWithPaletteOnPaletteDevices) {
     ScratchDir dir;
     Picture picture = test::MakeTestPicture(6, 4);
-    ASSERT_TRUE(WriteDibFile(dir.file("24.bmp"), picture, 24, false, nullptr));
-    ASSERT_TRUE(WriteDibFile(dir.file("8.bmp"), picture, 8, false, nullptr));
+    ASSERT_EQ(WriteDibFile(dir.file("24.bmp"), picture, 24), DibWrite::Written);
+    ASSERT_EQ(WriteDibFile(dir.file("8.bmp"), picture, 8), DibWrite::Written);
 
     RecordingTarget trueColour;
-    CDibPicture plain(trueColour, nullptr);
-    ASSERT_TRUE(plain.Load(dir.file("24.bmp"), true));
+    CDibPicture plain(trueColour);
+    ASSERT_TRUE(plain.Load(dir.file("24.bmp")));
     EXPECT_EQ(plain.width(), 6);
     EXPECT_EQ(plain.height(), 4);
     EXPECT_FALSE(plain.paletteDevice());
@@ -264,8 +263,8 @@ TEST(CDibPicture, DrawsWholePictureWithPaletteOnPaletteDevices) {
 
     RecordingTarget paletted;
     paletted.hardwarePalette = 256;
-    CDibPicture cube(paletted, nullptr);
-    ASSERT_TRUE(cube.Load(dir.file("24.bmp"), true));
+    CDibPicture cube(paletted);
+    ASSERT_TRUE(cube.Load(dir.file("24.bmp")));
     cube.Draw(0, 0, 6, 4);
     EXPECT_EQ(paletted.calls, (std::vector<std::string>{"mode 3", "select", "stretch", "restore"}));
     ASSERT_EQ(paletted.selected.size(), 240u);
@@ -274,16 +273,16 @@ TEST(CDibPicture, DrawsWholePictureWithPaletteOnPaletteDevices) {
     EXPECT_EQ(paletted.selected[48 * 2 + 6 * 3 + 4], (PaletteEntry{51, 146, 128, 0}));
     EXPECT_EQ(paletted.selected[239], (PaletteEntry{0, 0, 0, 0}));
 
-    CDibPicture indexed(paletted, nullptr);
-    ASSERT_TRUE(indexed.Load(dir.file("8.bmp"), true));
+    CDibPicture indexed(paletted);
+    ASSERT_TRUE(indexed.Load(dir.file("8.bmp")));
     ASSERT_EQ(indexed.palette().size(), 256u);
     const auto table = StandardColourTable(8);
     EXPECT_EQ(indexed.palette()[246], (PaletteEntry{table[246].red, table[246].green, table[246].blue, 0}));
 
     RecordingTarget twenty;
     twenty.hardwarePalette = 20;  // only the static colours: not a palette device
-    CDibPicture notPaletted(twenty, nullptr);
-    ASSERT_TRUE(notPaletted.Load(dir.file("8.bmp"), true));
+    CDibPicture notPaletted(twenty);
+    ASSERT_TRUE(notPaletted.Load(dir.file("8.bmp")));
     EXPECT_TRUE(notPaletted.palette().empty());
 }
 

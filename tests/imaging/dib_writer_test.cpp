@@ -8,12 +8,10 @@
 #include "imaging/colour_tables.h"
 #include "imaging/dib_writer.h"
 #include "imaging_test_support.h"
-#include "platform/fake/fake_clipboard.h"
 
 namespace vemaris {
 namespace {
 
-using platform::fake::FakeClipboard;
 using test::ScratchDir;
 
 struct LayoutCase {
@@ -30,7 +28,7 @@ TEST_P(DibWriterLayout, HeaderTableAndSizes) {
     const LayoutCase c = GetParam();
     ScratchDir dir;
     Picture picture = test::MakeTestPicture(10, 10);
-    ASSERT_TRUE(WriteDibFile(dir.file("out.bmp"), picture, c.bits, false, nullptr));
+    ASSERT_EQ(WriteDibFile(dir.file("out.bmp"), picture, c.bits), DibWrite::Written);
     const auto bytes = test::ReadBytes(dir.file("out.bmp"));
     ASSERT_EQ(bytes.size(), c.fileBytes);
     EXPECT_EQ(c.fileBytes, 54 + c.tableBytes + c.stride * 10);
@@ -151,50 +149,34 @@ TEST(DibWriter, PacksRowsBottomUpFromTheHighBits) {
 
 TEST(DibWriter, RefusesBadArgumentsWithoutTouchingAnything) {
     ScratchDir dir;
-    FakeClipboard clipboard;
     Picture picture = test::MakeTestPicture(4, 4);
     Picture empty;
     for (int bits : {0, 2, 15, 64, -8}) {
-        EXPECT_FALSE(WriteDibFile(dir.file("bad.bmp"), picture, bits, true, &clipboard)) << bits;
+        EXPECT_EQ(WriteDibFile(dir.file("bad.bmp"), picture, bits), DibWrite::Refused) << bits;
     }
-    EXPECT_FALSE(WriteDibFile("", picture, 24, true, &clipboard));
-    EXPECT_FALSE(WriteDibFile(dir.file("bad.bmp"), empty, 24, true, &clipboard));
+    EXPECT_EQ(WriteDibFile("", picture, 24), DibWrite::Refused);
+    EXPECT_EQ(WriteDibFile(dir.file("bad.bmp"), empty, 24), DibWrite::Refused);
     EXPECT_FALSE(std::filesystem::exists(dir.file("bad.bmp")));
-    EXPECT_EQ(clipboard.calls, 0);
     EXPECT_EQ(picture.pixel(1, 1), test::MakeTestPicture(4, 4).pixel(1, 1));
 }
 
-TEST(DibWriter, ClipboardGetsThePictureInTheFileColours) {
+// The picture keeps its own colours at every depth; the caller reduces it when it wants the
+// file's colours.
+TEST(DibWriter, LeavesThePictureAlone) {
     ScratchDir dir;
     for (int bits : {1, 4, 8, 16, 24, 32}) {
-        FakeClipboard clipboard;
-        Picture picture = test::MakeTestPicture(33, 7);
-        ASSERT_TRUE(WriteDibFile(dir.file("c.bmp"), picture, bits, true, &clipboard));
-        ASSERT_EQ(clipboard.calls, 1);
-        EXPECT_EQ(clipboard.width, 33);
-        EXPECT_EQ(clipboard.height, 7);
-        // The clipboard and the picture carry the colours the file holds (the readers' tests
-        // show that the file reads back as ReduceColours gives).
-        Picture expected = test::MakeTestPicture(33, 7);
-        ReduceColours(expected, bits);
-        EXPECT_TRUE(std::equal(expected.data(), expected.data() + expected.stride() * 7, picture.data()))
+        const Picture original = test::MakeTestPicture(33, 7);
+        Picture kept = original.clone();
+        ASSERT_EQ(WriteDibFile(dir.file("c.bmp"), kept, bits), DibWrite::Written);
+        EXPECT_TRUE(std::equal(original.data(), original.data() + original.stride() * 7, kept.data()))
             << bits << " bits";
-        EXPECT_TRUE(std::equal(clipboard.pixels.begin(), clipboard.pixels.end(), picture.data()));
-
-        FakeClipboard untouched;
-        Picture kept = test::MakeTestPicture(33, 7);
-        ASSERT_TRUE(WriteDibFile(dir.file("c.bmp"), kept, bits, false, &untouched));
-        EXPECT_EQ(untouched.calls, 0);
-        EXPECT_EQ(kept.pixel(5, 5), test::MakeTestPicture(33, 7).pixel(5, 5));
     }
 }
 
-TEST(DibWriter, FailedFileStillFeedsTheClipboard) {
-    FakeClipboard clipboard;
-    Picture picture = test::MakeTestPicture(8, 8);
-    EXPECT_FALSE(WriteDibFile("/nonexistent-folder/x.bmp", picture, 4, true, &clipboard));
-    EXPECT_EQ(clipboard.calls, 1);
-    EXPECT_FALSE(WriteDibFile("/dev/full", picture, 24, false, nullptr));
+TEST(DibWriter, FilesThatCannotBeWrittenFail) {
+    const Picture picture = test::MakeTestPicture(8, 8);
+    EXPECT_EQ(WriteDibFile("/nonexistent-folder/x.bmp", picture, 4), DibWrite::Failed);
+    EXPECT_EQ(WriteDibFile("/dev/full", picture, 24), DibWrite::Failed);
 }
 
 // Runs in a child process: files may grow to 100 bytes only, as on a full disk.
@@ -203,8 +185,8 @@ int WriteWithFullDisk(const std::string& path) {
     const rlimit limit{100, 100};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     Picture picture = test::MakeTestPicture(64, 64);
-    const bool ok = WriteDibFile(path, picture, 24, false, nullptr);
-    return !ok && ::access(path.c_str(), F_OK) != 0 ? 0 : 1;
+    const bool failed = WriteDibFile(path, picture, 24) == DibWrite::Failed;
+    return failed && ::access(path.c_str(), F_OK) != 0 ? 0 : 1;
 }
 
 // A write that stops half-way (disk full, quota) leaves no cut-off file behind.

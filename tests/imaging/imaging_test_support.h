@@ -93,6 +93,51 @@ inline std::vector<std::uint8_t> BuildBmp(const BmpRecipe& s) {
 
 inline Rgbq Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return Rgbq{b, g, r, 0}; }
 
+// The pixels of an uncompressed 16-bit (5-5-5) or 32-bit BMP, read straight from the file's
+// bytes with no code of the program: 0x00RRGGBB per pixel, top row first. At 16 bits each
+// channel is the stored 5-bit value, not widened. Empty when the file is not such a BMP.
+struct RawPixels {
+    int width = 0, height = 0, bits = 0;
+    std::vector<std::uint32_t> rgb;
+};
+inline RawPixels ReadRawPixels(const std::string& path) {
+    const std::vector<std::uint8_t> f = ReadBytes(path);
+    if (f.size() < 54 || f[0] != 'B' || f[1] != 'M') return {};
+    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(f[at] | (f[at + 1] << 8)); };
+    auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
+    RawPixels out;
+    out.width = static_cast<int>(u32(18));
+    out.height = static_cast<int>(u32(22));
+    out.bits = static_cast<int>(u16(28));
+    const std::size_t offBits = u32(10);
+    if ((out.bits != 16 && out.bits != 32) || u32(30) != 0 || out.width <= 0 || out.height <= 0) return {};
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(out.bits) / 8;
+    const std::size_t stride = (static_cast<std::size_t>(out.width) * bytesPerPixel + 3) / 4 * 4;
+    if (f.size() < offBits + stride * static_cast<std::size_t>(out.height)) return {};
+    for (int y = 0; y < out.height; ++y) {
+        // Rows are stored bottom-up.
+        const std::uint8_t* row = f.data() + offBits + stride * static_cast<std::size_t>(out.height - 1 - y);
+        for (int x = 0; x < out.width; ++x) {
+            const std::uint8_t* p = row + bytesPerPixel * static_cast<std::size_t>(x);
+            if (out.bits == 16) {
+                const std::uint32_t v = static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+                EXPECT_EQ(v >> 15, 0u) << "the top bit of a 5-5-5 pixel is unused";
+                out.rgb.push_back((((v >> 10) & 31) << 16) | (((v >> 5) & 31) << 8) | (v & 31));
+            } else {
+                EXPECT_EQ(p[3], 0) << "the fourth byte of a 32-bit pixel is zero";
+                out.rgb.push_back((std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0]);
+            }
+        }
+    }
+    return out;
+}
+
+// What a 0x00RRGGBB colour is stored as at 16 or 32 bits, in ReadRawPixels' terms.
+inline std::uint32_t StoredColour(std::uint32_t rgb, int bits) {
+    if (bits == 32) return rgb & 0xFFFFFF;
+    return (((rgb >> 19) & 31) << 16) | (((rgb >> 11) & 31) << 8) | ((rgb >> 3) & 31);
+}
+
 // Smooth gradients with some hard edges: varied colours in every region, deterministic.
 inline Picture MakeTestPicture(int width, int height) {
     Picture p(width, height);

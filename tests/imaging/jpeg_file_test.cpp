@@ -13,12 +13,10 @@
 #include "imaging/dib_writer.h"
 #include "imaging/jpeg_file.h"
 #include "imaging_test_support.h"
-#include "platform/fake/fake_messages.h"
 
 namespace vemaris {
 namespace {
 
-using platform::fake::FakeMessages;
 using test::ScratchDir;
 
 struct Decoded {
@@ -89,9 +87,9 @@ std::vector<std::uint8_t> RgbOf(const Picture& p) {
 
 TEST(JpegFile, OnePixelIsAValidBaselineJpeg) {
     ScratchDir dir;
-    JpegFile writer(nullptr);
+    JpegFile writer;
     const std::vector<std::uint8_t> red = {255, 0, 0};
-    ASSERT_TRUE(writer.Write(dir.file("one.jpg"), red, 1, 1, 50));
+    ASSERT_EQ(writer.Write(dir.file("one.jpg"), red, 1, 1, 50), JpegWrite::Written);
     const Decoded d = Decode(dir.file("one.jpg"));
     ASSERT_TRUE(d.ok);
     EXPECT_TRUE(d.baseline);
@@ -106,10 +104,10 @@ TEST(JpegFile, OnePixelIsAValidBaselineJpeg) {
 TEST(JpegFile, QualityZeroIsQualityOne) {
     ScratchDir dir;
     const auto rgb = RgbOf(test::MakeTestPicture(40, 30));
-    JpegFile writer(nullptr);
-    ASSERT_TRUE(writer.Write(dir.file("q0.jpg"), rgb, 40, 30, 0));
-    ASSERT_TRUE(writer.Write(dir.file("q1.jpg"), rgb, 40, 30, 1));
-    ASSERT_TRUE(writer.Write(dir.file("q50.jpg"), rgb, 40, 30, 50));
+    JpegFile writer;
+    ASSERT_EQ(writer.Write(dir.file("q0.jpg"), rgb, 40, 30, 0), JpegWrite::Written);
+    ASSERT_EQ(writer.Write(dir.file("q1.jpg"), rgb, 40, 30, 1), JpegWrite::Written);
+    ASSERT_EQ(writer.Write(dir.file("q50.jpg"), rgb, 40, 30, 50), JpegWrite::Written);
     EXPECT_EQ(test::ReadBytes(dir.file("q0.jpg")), test::ReadBytes(dir.file("q1.jpg")));
     EXPECT_NE(test::ReadBytes(dir.file("q0.jpg")), test::ReadBytes(dir.file("q50.jpg")));
 }
@@ -123,10 +121,8 @@ TEST(JpegFile, DecodesBackToThePicture) {
         for (int x = 0; x < 64; ++x)
             picture.setPixel(x, y, (static_cast<std::uint32_t>(x * 4) << 16) |
                                        (static_cast<std::uint32_t>(y * 5) << 8) | 0x60u);
-    ASSERT_TRUE(WriteDibFile(dir.file("src.bmp"), picture, 24, false, nullptr));
-    FakeMessages messages;
-    ASSERT_TRUE(SaveBmpAsJpeg(dir.file("src.bmp"), dir.file("out.jpg"), 90, &messages));
-    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(WriteDibFile(dir.file("src.bmp"), picture, 24), DibWrite::Written);
+    ASSERT_EQ(SaveBmpAsJpeg(dir.file("src.bmp"), dir.file("out.jpg"), 90), JpegWrite::Written);
     const Decoded d = Decode(dir.file("out.jpg"));
     ASSERT_TRUE(d.ok);
     ASSERT_EQ(d.width, 64);
@@ -146,8 +142,8 @@ TEST(JpegFile, EightBitSourceGivesTableColours) {
     const std::uint32_t left = 0x3A7FC4, right = 0xE05A10;  // neither is a table colour
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 32; ++x) picture.setPixel(x, y, x < 16 ? left : right);
-    ASSERT_TRUE(WriteDibFile(dir.file("src8.bmp"), picture, 8, false, nullptr));
-    ASSERT_TRUE(SaveBmpAsJpeg(dir.file("src8.bmp"), dir.file("out8.jpg"), 100, nullptr));
+    ASSERT_EQ(WriteDibFile(dir.file("src8.bmp"), picture, 8), DibWrite::Written);
+    ASSERT_EQ(SaveBmpAsJpeg(dir.file("src8.bmp"), dir.file("out8.jpg"), 100), JpegWrite::Written);
     const Decoded d = Decode(dir.file("out8.jpg"));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.components, 3);
@@ -175,46 +171,42 @@ TEST(JpegFile, PictureInMemoryGivesTheFileOfItsBmpAtEachDepth) {
                                        (static_cast<std::uint32_t>(y * 11) << 8) | static_cast<std::uint32_t>((x * y) & 0xff));
     for (int bits : {1, 4, 8, 24}) {
         SCOPED_TRACE(bits);
-        ASSERT_TRUE(WriteDibFile(dir.file("p.bmp"), picture, bits, false, nullptr));
-        ASSERT_TRUE(SaveBmpAsJpeg(dir.file("p.bmp"), dir.file("from-bmp.jpg"), 75, nullptr));
+        ASSERT_EQ(WriteDibFile(dir.file("p.bmp"), picture, bits), DibWrite::Written);
+        ASSERT_EQ(SaveBmpAsJpeg(dir.file("p.bmp"), dir.file("from-bmp.jpg"), 75), JpegWrite::Written);
         Picture reduced = picture.clone();
         ReduceColours(reduced, bits);
-        ASSERT_TRUE(JpegFile(nullptr).WritePicture(dir.file("from-memory.jpg"), reduced, 75));
+        ASSERT_EQ(JpegFile().WritePicture(dir.file("from-memory.jpg"), reduced, 75), JpegWrite::Written);
         EXPECT_EQ(test::ReadBytes(dir.file("from-memory.jpg")), test::ReadBytes(dir.file("from-bmp.jpg")));
     }
-    EXPECT_FALSE(JpegFile(nullptr).WritePicture(dir.file("empty.jpg"), Picture(), 75));
+    EXPECT_EQ(JpegFile().WritePicture(dir.file("empty.jpg"), Picture(), 75), JpegWrite::Refused);
 }
 
-TEST(JpegFile, FailuresAndTheirMessage) {
+TEST(JpegFile, FailuresAndTheirOutcomes) {
     ScratchDir dir;
-    FakeMessages messages;
-    JpegFile writer(&messages);
+    JpegFile writer;
     const std::vector<std::uint8_t> rgb(3 * 4 * 4, 128);
 
     const std::string unreachable = dir.file("no-folder/out.jpg");
-    EXPECT_FALSE(writer.Write(unreachable, rgb, 4, 4, 50));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "JpegFile :\nCan't open " + unreachable + "\n");
-    EXPECT_EQ(messages.shown[0].caption, "ヴェマリス");
-    EXPECT_EQ(messages.shown[0].buttons, platform::MsgButtons::Ok);
+    EXPECT_EQ(writer.Write(unreachable, rgb, 4, 4, 50), JpegWrite::CannotOpen);
+    EXPECT_EQ(writer.WritePicture(unreachable, test::MakeTestPicture(4, 4), 50), JpegWrite::CannotOpen);
+    EXPECT_EQ(JpegCannotOpenMessage(unreachable), "JpegFile :\nCan't open " + unreachable + "\n");
 
     // Nothing to write, or a buffer too short for the size: refused before any file exists.
-    EXPECT_FALSE(writer.Write(dir.file("a.jpg"), {}, 4, 4, 50));
-    EXPECT_FALSE(writer.Write(dir.file("a.jpg"), rgb, 0, 4, 50));
-    EXPECT_FALSE(writer.Write(dir.file("a.jpg"), rgb, 4, 0, 50));
-    EXPECT_FALSE(writer.Write(dir.file("a.jpg"), rgb, 4, 5, 50));
+    EXPECT_EQ(writer.Write(dir.file("a.jpg"), {}, 4, 4, 50), JpegWrite::Refused);
+    EXPECT_EQ(writer.Write(dir.file("a.jpg"), rgb, 0, 4, 50), JpegWrite::Refused);
+    EXPECT_EQ(writer.Write(dir.file("a.jpg"), rgb, 4, 0, 50), JpegWrite::Refused);
+    EXPECT_EQ(writer.Write(dir.file("a.jpg"), rgb, 4, 5, 50), JpegWrite::Refused);
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.jpg")));
 
-    // A library error comes back as false, with no half-written file and nothing shown.
+    // A library error comes back as its own outcome, with no half-written file.
     const std::vector<std::uint8_t> wide(3 * 70000, 0);
-    EXPECT_FALSE(writer.Write(dir.file("wide.jpg"), wide, 70000, 1, 50));
+    EXPECT_EQ(writer.Write(dir.file("wide.jpg"), wide, 70000, 1, 50), JpegWrite::LibraryError);
     EXPECT_FALSE(writer.libraryMessage().empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("wide.jpg")));
 
-    // An unreadable source: false, silently.
-    EXPECT_FALSE(SaveBmpAsJpeg(test::FixturePath("truncated-pixels.bmp"), dir.file("b.jpg"), 50, &messages));
+    // An unreadable source gives nothing to write.
+    EXPECT_EQ(SaveBmpAsJpeg(test::FixturePath("truncated-pixels.bmp"), dir.file("b.jpg"), 50), JpegWrite::Refused);
     EXPECT_FALSE(std::filesystem::exists(dir.file("b.jpg")));
-    EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 // The disk fills up during compression: the library's write error returns through the recovery
@@ -224,9 +216,9 @@ int CompressWithFullDisk(const std::string& path) {
     const auto rgb = RgbOf(test::MakeTestPicture(256, 256));
     const rlimit limit{2000, 2000};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    JpegFile writer(nullptr);
-    const bool ok = writer.Write(path, rgb, 256, 256, 100);
-    return !ok && ::access(path.c_str(), F_OK) != 0 ? 0 : 1;
+    JpegFile writer;
+    const bool ok = writer.Write(path, rgb, 256, 256, 100) == JpegWrite::LibraryError;
+    return ok && ::access(path.c_str(), F_OK) != 0 ? 0 : 1;
 }
 
 TEST(JpegFileDeathTest, ShortWriteRemovesTheFile) {

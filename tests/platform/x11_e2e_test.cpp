@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -89,6 +90,15 @@ TEST_P(ScreenGrab, KnownPixelsLandAtTheirCoordinates) {
     EXPECT_EQ(edge.pixel(0, 0), 0u);
     EXPECT_EQ(edge.pixel(19, 39), 0u);
     EXPECT_TRUE(screen.grab({5, 5, 5, 10}).empty());
+    // Sizes no picture may have give none, however far they reach; nothing is asked of the
+    // server and nothing the size of the rectangle is allocated.
+    EXPECT_TRUE(screen.grab({0, 0, 32767, 32767}).empty());
+    EXPECT_TRUE(screen.grab({INT_MIN, INT_MIN, INT_MAX, INT_MAX}).empty());
+    // Wholly off the root: black of the size asked for.
+    vemaris::Picture away = screen.grab({30000, -30000, 30010, -29990});
+    ASSERT_EQ(away.width(), 10);
+    ASSERT_EQ(away.height(), 10);
+    EXPECT_EQ(away.pixel(9, 9), 0u);
     xcb_destroy_window(conn->get(), w);
     xcb_flush(conn->get());
 }

@@ -54,7 +54,7 @@ protected:
     std::string Bmp(int width, int height) {
         Picture p(width, height);
         const std::string path = (dir_ / "VM-TEMP.bmp").string();
-        EXPECT_TRUE(WriteDibFile(path, p, 24, false, nullptr));
+        EXPECT_EQ(WriteDibFile(path, p, 24), DibWrite::Written);
         return path;
     }
     std::string File(const std::string& name, const std::string& bytes) {
@@ -171,18 +171,24 @@ TEST_F(PrintJobTest, UnloadableFileShowsTheLoaderMessageAndPrintsNothing) {
         const char* name;
         std::optional<std::string> bytes;  // nullopt: no file at all
         std::string message;               // "%s" stands for the path
+        const char* fixture = nullptr;     // a damaged file of the imaging tests instead of `bytes`
     };
     const Case cases[] = {
         {"missing", std::nullopt, "ファイル '%s' を開けません。"},
         {"short header", std::string("BM\x10", 3), "ファイルヘッダーが読めません。"},
         {"not a BMP", std::string(60, 'x'), "このファイルはBMPファイルではありません。"},
+        {"short information header", "", "BMPINFOヘッダーが読めません。", "short-info-header.bmp"},
+        {"old OS/2 header", "", "この形式は扱えません。", "core-header.bmp"},
+        {"huge dimensions", "", "ファイルが大きすぎます。", "huge-dimensions.bmp"},
+        {"cut-off pixels", "", "読み込みエラーが発生しました。", "truncated-pixels.bmp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakePrinters fresh;
         FakeMessages shown;
-        const std::string path = c.bytes ? File("damaged.bmp", *c.bytes) : File("gone.bmp", "");
+        std::string path = c.bytes ? File("damaged.bmp", *c.bytes) : File("gone.bmp", "");
         if (!c.bytes) fs::remove(path);
+        if (c.fixture) path = std::string(VEMARIS_TEST_DATA) + "/imaging/" + c.fixture;
         PrintCapture(path, PrintSettings{}, fresh, shown);
         ASSERT_EQ(shown.shown.size(), 1u);
         std::string expected = c.message;

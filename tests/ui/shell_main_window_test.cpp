@@ -51,7 +51,10 @@ protected:
             ++aboutRuns;
             if (whileAboutOpen) whileAboutOpen();
         };
-        sv.capture.captureJob = [this](bool automatic) { captures.push_back(automatic); };
+        sv.capture.captureJob = [this](bool automatic, bool altKey) {
+            captures.push_back(automatic);
+            captureAlt.push_back(altKey);
+        };
         sv.capture.stopAlarm = [this] {
             if (onStopAlarm) onStopAlarm();
         };
@@ -86,6 +89,7 @@ protected:
     int aboutRuns = 0;
     std::function<void()> whileAboutOpen;
     std::vector<bool> captures;
+    std::vector<bool> captureAlt;  // the Alt state handed with each capture
     QMenu* shownMenu = nullptr;
     int chooseCommand = 0;
 };
@@ -389,10 +393,14 @@ TEST_F(MainWindowTest, KeyNotificationPostsACaptureWhenKeyboardCaptureIsOn) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(dlg->altKeyCapture());
     EXPECT_TRUE(fake.timers->isRunning(10000));
+    fake.timers->fire(10000);
     fake.notify->handler(0, 0x2C);
     QCoreApplication::processEvents();
     EXPECT_FALSE(dlg->altKeyCapture());
     EXPECT_TRUE(fake.timers->isRunning(10001));
+    fake.timers->fire(10001);
+    // The capture takes the Alt state of the notification that asked for it.
+    EXPECT_EQ(captureAlt, (std::vector<bool>{true, false}));
     dlg->settings().captureKey.enabled = 0;
     EXPECT_EQ(dlg->onKeyNotify(0x12, 0x2C), 1);
     QCoreApplication::processEvents();

@@ -63,7 +63,7 @@ protected:
         sv.desktop = &fake.desktop;
         sv.keyHook = &hook;
         sv.sheet = &sheet;
-        sv.capture.captureJob = [this](bool automatic) {
+        sv.capture.captureJob = [this](bool automatic, bool) {
             log.push_back(automatic ? "capture auto" : "capture manual");
             captured.push_back(now);
             if (duringCapture) duringCapture();

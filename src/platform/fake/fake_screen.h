@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/screen.h"
@@ -19,7 +20,9 @@ public:
     Rect primaryRect() override { return primary; }
     Picture grab(const Rect& area) override {
         grabs.push_back(area);
-        if (area.empty()) return Picture();
+        if (area.empty() || !PictureSizeAllowed(std::int64_t{area.right} - area.left,
+                                                std::int64_t{area.bottom} - area.top))
+            return Picture();
         Picture p(area.width(), area.height());
         for (int y = 0; y < p.height(); ++y)
             for (int x = 0; x < p.width(); ++x) {

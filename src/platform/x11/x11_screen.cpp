@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace vemaris::platform::x11 {
 
@@ -55,7 +57,17 @@ Rect X11Screen::primaryRect() {
 
 Picture X11Screen::grab(const Rect& area) {
     if (area.empty()) return Picture();
-    Picture out(area.width(), area.height());
+    // Sizes from 64-bit arithmetic: a damaged rectangle may span the whole int range. One too
+    // large for any picture gives none, rather than gigabytes of black around the screen.
+    const std::int64_t width = std::int64_t{area.right} - area.left;
+    const std::int64_t height = std::int64_t{area.bottom} - area.top;
+    if (!PictureSizeAllowed(width, height)) return Picture();
+    Picture out;
+    try {
+        out = Picture(static_cast<int>(width), static_cast<int>(height));
+    } catch (const std::bad_alloc&) {
+        return Picture();
+    }
     if (!conn_.ok()) return out;
     // Only the part on the root can be read; the rest stays black.
     const Rect r{std::max(area.left, 0), std::max(area.top, 0),

@@ -157,7 +157,7 @@ void BM_WriteDibFile(benchmark::State& state) {
     vemaris::NearestIndexTable(bits);
     const std::string path = ScratchFile("write.bmp");
     for (auto _ : state) {
-        if (!vemaris::WriteDibFile(path, p, bits, false, nullptr)) state.SkipWithError("write failed");
+        if (vemaris::WriteDibFile(path, p, bits) != vemaris::DibWrite::Written) state.SkipWithError("write failed");
     }
     std::remove(path.c_str());
     SetPixels(state, p);
@@ -167,9 +167,10 @@ void BM_JpegFileWrite(benchmark::State& state) {
     const Picture& p = Photo(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const auto rgb = RgbRows(p);
     const std::string path = ScratchFile("write.jpg");
-    vemaris::JpegFile writer(nullptr);
+    vemaris::JpegFile writer;
     for (auto _ : state) {
-        if (!writer.Write(path, rgb, p.width(), p.height(), 50)) state.SkipWithError("write failed");
+        if (writer.Write(path, rgb, p.width(), p.height(), 50) != vemaris::JpegWrite::Written)
+            state.SkipWithError("write failed");
     }
     std::remove(path.c_str());
     SetPixels(state, p);

@@ -67,8 +67,8 @@ int LoadWithCDibPicture(const std::uint8_t* data, std::size_t size) {
     MemoryFile file(data, size);
     if (!file.ok()) return 0;
     NullTarget target;
-    CDibPicture picture(target, nullptr);
-    if (picture.Load(file.path(), true)) picture.Draw(0, 0, 10, 10);
+    CDibPicture picture(target);
+    if (picture.Load(file.path())) picture.Draw(0, 0, 10, 10);
     return 0;
 }
 
