@@ -44,7 +44,7 @@ bool TooLarge(const platform::Rect& r) {
 } // namespace
 
 CaptureJob::CaptureJob(platform::Desktop& desktop, CaptureHost& host, CSoundPlayer& alarmPlayer)
-    : desktop_(desktop), host_(host), alarm_(alarmPlayer), clock_(CurrentLocalTime),
+    : desktop_(desktop), host_(host), alarm_(alarmPlayer),
       pause_([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }) {}
 
 void CaptureJob::RaisePreviousWindow() {
@@ -166,7 +166,7 @@ void CaptureJob::Run(bool automatic) {
     if (!TooLarge(area.copied)) picture = desktop_.screen->grab(area.copied);
     DrawCursor(picture, area, firstReading);
 
-    const CaptureTime time = clock_();
+    const CaptureTime time = desktop_.clock->now();
     if (s.stamp.enabled) DrawStamp(picture, time);
 
     // The user's private runtime folder: no other user can plant a link under these names.

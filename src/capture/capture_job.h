@@ -54,15 +54,13 @@ inline constexpr int kMaxPictureSide = 32767;
 
 class CaptureJob {
 public:
-    using Clock = std::function<CaptureTime()>;
     using Pause = std::function<void()>;
 
     // The desktop, the host and the player must outlive the job.
     CaptureJob(platform::Desktop& desktop, CaptureHost& host, CSoundPlayer& alarmPlayer);
 
-    // Injectable for tests: the capture time, and the short pause before the foreground window
-    // is read.
-    void setClock(Clock clock) { clock_ = std::move(clock); }
+    // Injectable for tests: the short pause before the foreground window is read. The capture
+    // time comes from the desktop's clock.
     void setPause(Pause pause) { pause_ = std::move(pause); }
 
     // One capture. Returns when everything is done; failures are handled inside.
@@ -84,7 +82,6 @@ private:
     platform::Desktop& desktop_;
     CaptureHost& host_;
     CSoundPlayer& alarm_;
-    Clock clock_;
     Pause pause_;
 };
 

@@ -175,7 +175,7 @@ struct CaptureRig {
         std::filesystem::create_directory(runtime);
         fakes.files->temp = runtime;
         screen->primary = {0, 0, 320, 200};
-        job.setClock([] { return CaptureTime{2024, 1, 2, 3, 4, 5, 2, 0}; });
+        fakes.clock->time = CaptureTime{2024, 1, 2, 3, 4, 5, 2, 0};
         job.setPause([] {});
         AppSettings& s = host.live;
         s.save.bmpFolder = scratch.path() + "/out bmp";

@@ -15,6 +15,7 @@ Desktop makeDesktop(const DesktopOptions& o) {
     auto conn = std::make_shared<x11::Connection>();
     Desktop d;
     d.sysinfo = std::make_unique<posix::PosixSystemInfo>();
+    d.clock = std::make_unique<posix::SystemClock>();
     auto files = std::make_unique<posix::PosixFiles>();
     std::string help = o.helpFolder;
     if (help.empty()) {
