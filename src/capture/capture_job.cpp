@@ -63,7 +63,7 @@ bool CanGrab(const platform::Rect& copied, const platform::Rect& primary) {
 }
 
 CaptureJob::CaptureJob(const CaptureServices& services, CaptureHost& host, CSoundPlayer& alarmPlayer)
-    : services_(services), host_(host), alarm_(alarmPlayer), clock_(CurrentLocalTime),
+    : services_(services), host_(host), alarm_(alarmPlayer),
       pause_([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }) {}
 
 void CaptureJob::RaisePreviousWindow() {
@@ -192,7 +192,7 @@ void CaptureJob::Run(bool automatic, bool altKey) {
     Picture picture = Grab(services_.screen, area.copied, services_.screen.primaryRect());
     DrawCursor(picture, area, firstReading);
 
-    const CaptureTime time = clock_();
+    const CaptureTime time = services_.clock.now();
     if (s.stamp.enabled) DrawStamp(picture, time);
 
     // The user's private runtime folder: no other user can plant a link under these names.

@@ -7,6 +7,7 @@
 
 #include "capture/capture_time.h"
 #include "imaging/picture.h"
+#include "platform/desktop.h"
 #include "platform/geometry.h"
 #include "platform/windows.h"
 
@@ -14,17 +15,6 @@ namespace vemaris {
 
 class AppSettings;
 class CSoundPlayer;
-
-namespace platform {
-class Clipboard;
-class Cursor;
-class Files;
-class Messages;
-class Screen;
-class Shell;
-class SystemInfo;
-class TextRenderer;
-}
 
 // The desktop services a capture uses.
 struct CaptureServices {
@@ -37,6 +27,14 @@ struct CaptureServices {
     platform::Shell& shell;
     platform::Files& files;
     platform::Messages& messages;
+    platform::Clock& clock;
+
+    // The ones of the whole bundle; the bundle must outlive the job.
+    static CaptureServices Of(platform::Desktop& d) {
+        return {.screen = *d.screen, .windows = *d.windows, .cursor = *d.cursor, .text = *d.text,
+                .sysinfo = *d.sysinfo, .clipboard = *d.clipboard, .shell = *d.shell,
+                .files = *d.files, .messages = *d.messages, .clock = *d.clock};
+    }
 };
 
 // The main window's side of a capture: the live settings and the state it owns.
@@ -75,15 +73,13 @@ bool CanGrab(const platform::Rect& copied, const platform::Rect& primary);
 
 class CaptureJob {
 public:
-    using Clock = std::function<CaptureTime()>;
     using Pause = std::function<void()>;
 
     // The services, the host and the player must outlive the job.
     CaptureJob(const CaptureServices& services, CaptureHost& host, CSoundPlayer& alarmPlayer);
 
-    // Injectable for tests: the capture time, and the short pause before the foreground window
-    // is read.
-    void setClock(Clock clock) { clock_ = std::move(clock); }
+    // Injectable for tests: the short pause before the foreground window is read. The capture
+    // time comes from the desktop's clock.
     void setPause(Pause pause) { pause_ = std::move(pause); }
 
     // One capture, scheduled (`automatic`) or asked for by key or menu. `altKey`: the capture
@@ -107,7 +103,6 @@ private:
     CaptureServices services_;
     CaptureHost& host_;
     CSoundPlayer& alarm_;
-    Clock clock_;
     Pause pause_;
 };
 

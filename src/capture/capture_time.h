@@ -1,6 +1,7 @@
 #pragma once
-// The moment of a capture as plain local-time fields. The job takes it once and hands the same
-// value to the stamp and to both output names, so a BMP and a JPEG of one capture match.
+// Local date and time as plain fields, as the clock (platform/clock.h) reads it. A capture takes
+// it once and hands the same value to the stamp and to both output names, so a BMP and a JPEG of
+// one capture match.
 #include <compare>
 
 namespace vemaris {
@@ -11,14 +12,11 @@ struct CaptureTime {
     int day = 0;      // 1-31
     int hour = 0;     // 0-23
     int minute = 0;
-    int second = 0;
+    int second = 0;   // 0-59 (60 during a leap second)
     int weekday = 0;  // 0 = Sunday
     int milliseconds = 0;
 
     friend bool operator==(const CaptureTime&, const CaptureTime&) = default;
 };
-
-// The current local date and time.
-CaptureTime CurrentLocalTime();
 
 } // namespace vemaris

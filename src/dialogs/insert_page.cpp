@@ -9,6 +9,7 @@
 #include "controls/colour_button.h"
 #include "controls/dialog_units.h"
 #include "controls/edit_box.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/sysinfo.h"
 
@@ -45,7 +46,7 @@ public:
 
 CInsertPage::CInsertPage(const SheetServices& services, QWidget* parent)
     : CPropertyPage(kTemplate, kCaption, QSize(259, 229), services, parent),
-      snapshot_(services.clock ? services.clock() : CurrentLocalTime()) {}
+      snapshot_(services.clock->now()) {}
 
 void CInsertPage::CreateControls(const DialogUnits& du) {
     AddCheck(kEnabled, "キャプチャー画像に文字を挿入する", {10, 6, 160, 10});

@@ -8,6 +8,7 @@
 #include "capture/path_name.h"
 #include "controls/dialog_units.h"
 #include "controls/edit_box.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/shell.h"
@@ -192,7 +193,7 @@ QString CSavePage::ExampleText() const {
     const QString prefix = QString::fromStdString(work.prefix);
     const QString tail = QString::fromUtf8(kExampleTail);
     if (work.numbering != kNumberSequence) {
-        const CaptureTime t = services().clock ? services().clock() : CurrentLocalTime();
+        const CaptureTime t = services().clock->now();
         auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
         return prefix + QStringLiteral("%1").arg(t.year, 4, 10, QLatin1Char('0')) + two(t.month) +
                two(t.day) + u'-' + two(t.hour) + two(t.minute) + two(t.second) + tail;

@@ -3,10 +3,9 @@
 // service; the sheet only borrows them for its lifetime.
 #include <functional>
 
-#include "capture/capture_time.h"
-
 namespace vemaris {
 namespace platform {
+class Clock;
 class Messages;
 class Dialogs;
 class Shell;
@@ -27,8 +26,8 @@ struct SheetServices {
     platform::SystemInfo* system = nullptr;
     // The main window's help procedure, called with a context number.
     std::function<void(int context)> help;
-    // The current local time; CurrentLocalTime when empty.
-    std::function<CaptureTime()> clock;
+    // The current local time, for the stamp previews and the sample names.
+    platform::Clock* clock = nullptr;
 };
 
 } // namespace vemaris

@@ -5,6 +5,7 @@
 
 #include "platform/automation.h"
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -26,6 +27,7 @@ namespace vemaris::platform {
 
 struct Desktop {
     std::unique_ptr<SystemInfo> sysinfo;
+    std::unique_ptr<Clock> clock;
     std::unique_ptr<Files> files;
     std::unique_ptr<InstanceLock> instance;
     std::unique_ptr<Screen> screen;

@@ -24,6 +24,8 @@ public:
     // Autostart entry "<name>.desktop" that starts `executable`.
     virtual bool writeAutostart(const std::string& name, const std::string& executable) = 0;
     virtual bool removeAutostart(const std::string& name) = 0;
+    // Whether the autostart entry "<name>.desktop" exists.
+    virtual bool autostartExists(const std::string& name) = 0;
 };
 
 } // namespace vemaris::platform

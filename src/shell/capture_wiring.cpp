@@ -34,21 +34,9 @@ private:
     platform::Desktop& desktop_;
 };
 
-CaptureServices ServicesOf(platform::Desktop& d) {
-    return {.screen = *d.screen,
-            .windows = *d.windows,
-            .cursor = *d.cursor,
-            .text = *d.text,
-            .sysinfo = *d.sysinfo,
-            .clipboard = *d.clipboard,
-            .shell = *d.shell,
-            .files = *d.files,
-            .messages = *d.messages};
-}
-
 struct CaptureParts {
     CaptureParts(CVemarisDlg& dlg, platform::Desktop& desktop)
-        : host(dlg, desktop), alarm(*desktop.sound), job(ServicesOf(desktop), host, alarm) {}
+        : host(dlg, desktop), alarm(*desktop.sound), job(CaptureServices::Of(desktop), host, alarm) {}
     MainWindowHost host;
     CSoundPlayer alarm;
     CaptureJob job;

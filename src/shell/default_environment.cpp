@@ -1,6 +1,4 @@
 // The program's real pieces, chosen in one place.
-#include <sys/stat.h>
-
 #include "dialogs/about_box.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/services.h"
@@ -15,9 +13,9 @@ namespace vemaris::shell {
 
 AppEnvironment DefaultEnvironment() {
     AppEnvironment env;
-    env.makeDesktop = [](QWidget* mainWindow) {
+    env.makeDesktop = [](std::function<QWidget*()> mainWindow) {
         platform::qt::DesktopOptions options;
-        options.mainWindow = mainWindow;
+        options.mainWindow = std::move(mainWindow);
         options.trayIcons = [](int id) { return LoadIconResource(id); };
         return platform::qt::makeDesktop(options);
     };
@@ -34,10 +32,6 @@ AppEnvironment DefaultEnvironment() {
         CAboutDlg about(parent);
         about.setWindowModality(Qt::WindowModal);  // the tray stays usable, as for the sheet
         about.exec();
-    };
-    env.autostartExists = [](const std::string& name) {
-        struct stat st {};
-        return ::stat((platform::qt::GioShell::autostartFolder() + name + ".desktop").c_str(), &st) == 0;
     };
     env.dataFolder = SettingsFolder(ProgramFolder());
     env.settingsPath = SettingsFilePath(env.dataFolder);

@@ -16,6 +16,7 @@ SheetServices MakeSheetServices(platform::Desktop& desktop, std::function<void(i
     s.screen = desktop.screen.get();
     s.sound = desktop.sound.get();
     s.system = desktop.sysinfo.get();
+    s.clock = desktop.clock.get();
     s.help = std::move(help);
     return s;
 }

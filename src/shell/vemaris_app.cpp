@@ -34,8 +34,8 @@ bool BringRunningCopyForward(platform::Windows& windows, const std::string& capt
     windows.activate(main);
     windows.raise(main);
     // Its last active popup: the highest window in the stacking order that it owns. Every
-    // window with the caption counts as the owner (the toolkit's client leader carries the
-    // application's name too).
+    // window with the caption counts as the owner (an older copy's client leader may carry
+    // the name too).
     auto isOwner = [&](platform::WindowId w) { return std::find(found.begin(), found.end(), w) != found.end(); };
     for (platform::WindowId w : windows.zOrder()) {
         if (isOwner(w)) continue;
@@ -54,37 +54,35 @@ bool BringRunningCopyForward(platform::Windows& windows, const std::string& capt
 
 int CVemarisApp::Run(const std::vector<std::string>& arguments, AppEnvironment env) {
     QApplication::setQuitOnLastWindowClosed(false);
-    early_ = env.makeDesktop(nullptr);
-    platform::Desktop& early = early_;
-    const std::string exe = early.files->executablePath();
+    desktop_ = env.makeDesktop([this]() -> QWidget* { return dlg_; });
+    platform::Desktop& desktop = desktop_;
+    const std::string exe = desktop.files->executablePath();
 
     // Automation: serve objects when started for a controller, else refresh the activation entry.
     if (HasAutomationSwitch(arguments)) {
-        early.automation->serve({[this] {
-                                     if (dlg_) dlg_->automationObjectCreated();
-                                     else ++pendingObjects_;
-                                 },
-                                 [this] {
-                                     if (dlg_) dlg_->automationObjectReleased();
-                                     else if (pendingObjects_ > 0) --pendingObjects_;
-                                 }});
+        desktop.automation->serve({[this] {
+                                       if (attached_) dlg_->automationObjectCreated();
+                                       else ++pendingObjects_;
+                                   },
+                                   [this] {
+                                       if (attached_) dlg_->automationObjectReleased();
+                                       else if (pendingObjects_ > 0) --pendingObjects_;
+                                   }});
     } else {
-        early.automation->registerServer(exe);
+        desktop.automation->registerServer(exe);
     }
 
     const std::string baseName = ExecutableBaseName(exe);
-    if (!early.instance->acquire(baseName)) {
-        BringRunningCopyForward(*early.windows, baseName);
+    if (!desktop.instance->acquire(baseName)) {
+        BringRunningCopyForward(*desktop.windows, baseName);
         return 0;
     }
 
     auto dlg = std::make_unique<CVemarisDlg>(env.dataFolder, env.settingsPath);
-    desktop_ = env.makeDesktop(dlg.get());
-    platform::Desktop& desktop = desktop_;
-    // The lock and the bus service stay with the ones taken above.
-    desktop.instance = std::move(early.instance);
-    desktop.automation = std::move(early.automation);
-    early_ = platform::Desktop{};
+    dlg_ = dlg.get();
+    // A real X window from here on, before anything is shown: another copy and Vemclean find it
+    // by its caption.
+    desktop.notify->ownWindow();
 
     std::unique_ptr<KeyHook> hook = env.makeKeyHook ? env.makeKeyHook() : MakeKeytapHook();
     std::unique_ptr<SettingsSheetRunner> sheet = env.makeSheet ? env.makeSheet(*dlg, desktop) : std::make_unique<NoSheet>();
@@ -94,18 +92,26 @@ int CVemarisApp::Run(const std::vector<std::string>& arguments, AppEnvironment e
     services.sheet = sheet.get();
     services.runAbout = env.runAbout;
     services.capture = env.makeCapture ? env.makeCapture(*dlg, desktop) : env.capture;
-    services.autostartExists = env.autostartExists;
     dlg->attach(std::move(services));
-    dlg_ = dlg.get();
+    attached_ = true;
     for (; pendingObjects_ > 0; --pendingObjects_) dlg_->automationObjectCreated();
 
+    // A close request may arrive while initDialog still waits for the key grabs and serves
+    // events meanwhile; it ends the program just the same, so it is remembered, not only
+    // passed to a loop that is not running yet.
+    bool ended = false;
     QEventLoop loop;
-    QObject::connect(dlg_, &CVemarisDlg::ended, &loop, &QEventLoop::quit);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    auto end = [&ended, &loop] {
+        ended = true;
+        loop.quit();
+    };
+    QObject::connect(dlg_, &CVemarisDlg::ended, &loop, end);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, end);
     dlg_->initDialog();
-    loop.exec();
+    if (!ended) loop.exec();
 
     dlg_->shutdown();
+    attached_ = false;
     dlg_ = nullptr;
     dlg.reset();  // saves the settings
     return 0;

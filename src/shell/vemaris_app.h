@@ -16,14 +16,14 @@ namespace vemaris::shell {
 
 // Everything start-up takes from outside; DefaultEnvironment() gives the program's own.
 struct AppEnvironment {
-    // The platform bundle; `mainWindow` is null for the one made before the main window exists.
-    std::function<platform::Desktop(QWidget* mainWindow)> makeDesktop;
+    // The platform bundle, made once at the very start, before the main window exists;
+    // `mainWindow` answers the main window from the time it exists (null before and after).
+    std::function<platform::Desktop(std::function<QWidget*()> mainWindow)> makeDesktop;
     std::function<std::unique_ptr<KeyHook>()> makeKeyHook;
     // The settings sheet, made once the main window and the platform exist.
     std::function<std::unique_ptr<SettingsSheetRunner>(CVemarisDlg& mainWindow, platform::Desktop& desktop)>
         makeSheet;
     std::function<void(QWidget* parent)> runAbout;
-    std::function<bool(const std::string& name)> autostartExists;
     CaptureHooks capture;
     // The real capture hooks, made once the main window and the platform exist; when empty,
     // `capture` is used as it is.
@@ -49,9 +49,9 @@ public:
 
 private:
     // The platform lives as long as the application object.
-    platform::Desktop early_;
     platform::Desktop desktop_;
     CVemarisDlg* dlg_ = nullptr;
+    bool attached_ = false;   // the main window has its services
     int pendingObjects_ = 0;  // objects created before the main window existed
 };
 

@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 
 #include "controls/hotkey_edit.h"
 #include "shell/icon_menu.h"
@@ -73,16 +72,6 @@ void CVemarisDlg::attach(ShellServices services) {
         s_.sheet = ownSheet_.get();
     }
     if (!s_.popupMenu) s_.popupMenu = [](QMenu* m, QPoint p) { return m->exec(p); };
-    if (!s_.autostartExists) s_.autostartExists = [](const std::string&) { return false; };
-    if (!s_.localTime) {
-        s_.localTime = [] {
-            std::time_t now = std::time(nullptr);
-            std::tm tm{};
-            localtime_r(&now, &tm);
-            return TimeOfDay{tm.tm_hour, tm.tm_min, tm.tm_sec};
-        };
-    }
-    if (!s_.currentSecond) s_.currentSecond = [this] { return s_.localTime().second; };
     platform::Desktop& d = *s_.desktop;
     d.tray->setHandler([this](std::uint32_t mouse) { onTrayNotify(platform::kTrayIconId, mouse); });
     d.timers->setHandler([this](int id) { onTimer(id); });
@@ -131,7 +120,7 @@ void CVemarisDlg::setTrayIcon(int icon) {
 }
 
 void CVemarisDlg::armScheduleTimer() {
-    s_.desktop->timers->set(kScheduleTimerId, ScheduleTimerPeriodMs(settings_.schedule, s_.currentSecond()));
+    s_.desktop->timers->set(kScheduleTimerId, ScheduleTimerPeriodMs(settings_.schedule, s_.desktop->clock->now().second));
 }
 
 void CVemarisDlg::scheduleTick() {
@@ -140,7 +129,7 @@ void CVemarisDlg::scheduleTick() {
     // capture does not push later ticks off the minute boundary.
     if (!ScheduleTimerIsPeriodic(settings_.schedule)) s_.desktop->timers->kill(kScheduleTimerId);
     // The enabled flag is read here, so the tray toggle needs no re-arming.
-    if (ScheduleFires(settings_.schedule, s_.localTime()) && s_.capture.captureJob) s_.capture.captureJob(true, false);
+    if (ScheduleFires(settings_.schedule, s_.desktop->clock->now()) && s_.capture.captureJob) s_.capture.captureJob(true, false);
     if (!shutDown_ && !ScheduleTimerIsPeriodic(settings_.schedule)) armScheduleTimer();
 }
 
@@ -309,7 +298,7 @@ void CVemarisDlg::properties() {
         s_.keyHook->setHotKey(key.keyMode, static_cast<std::uint16_t>(key.hotKeyCode),
                               static_cast<std::uint16_t>(key.hotKeyModifiers));
         d.tray->modify(trayIcon_, tooltip());
-        const bool exists = s_.autostartExists(kAppTitle);
+        const bool exists = d.shell->autostartExists(kAppTitle);
         if (settings_.option.startupShortcut && !exists) {
             d.shell->writeAutostart(kAppTitle, d.files->executablePath());
         } else if (!settings_.option.startupShortcut && exists) {

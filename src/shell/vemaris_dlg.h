@@ -51,12 +51,6 @@ struct ShellServices {
     CaptureHooks capture;
     // Shows the popup at `pos` and returns the chosen action (null when dismissed).
     std::function<QAction*(QMenu* popup, QPoint pos)> popupMenu;
-    // Whether the autostart entry of that name exists.
-    std::function<bool(const std::string& name)> autostartExists;
-    // Local wall-clock time, read by the schedule tick.
-    std::function<TimeOfDay()> localTime;
-    // Second of the current minute, for arming the schedule timer; by default localTime's.
-    std::function<int()> currentSecond;
 };
 
 class CVemarisDlg : public QWidget {

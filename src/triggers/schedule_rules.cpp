@@ -47,7 +47,7 @@ bool InActiveHours(const ScheduleSettings& rules, int hour, int minute) {
                     MinuteOfDay(rules.toHour, rules.toMinute), kMinutesPerDay);
 }
 
-bool IsDue(const ScheduleSettings& rules, const TimeOfDay& time) {
+bool IsDue(const ScheduleSettings& rules, const CaptureTime& time) {
     const std::int64_t from = MinuteOfDay(rules.fromHour, rules.fromMinute);
     const std::int64_t to = MinuteOfDay(rules.toHour, rules.toMinute);
     const std::int64_t minute = MinuteOfDay(time.hour, time.minute);
@@ -69,7 +69,7 @@ bool MatchesFixedTime(const std::vector<std::string>& times, int hour, int minut
     return std::find(times.begin(), times.end(), now) != times.end();
 }
 
-bool ScheduleFires(const ScheduleSettings& rules, const TimeOfDay& time) {
+bool ScheduleFires(const ScheduleSettings& rules, const CaptureTime& time) {
     if (rules.enabled == 0) {
         return false;
     }

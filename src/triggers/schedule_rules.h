@@ -1,19 +1,15 @@
 #pragma once
 // The rules of the capture schedule, as pure functions of the schedule record and a wall-clock
-// time. The scheduler keeps no state between ticks: every tick asks these functions again.
+// time (of which the hour, minute and second count). The scheduler keeps no state between
+// ticks: every tick asks these functions again.
 #include <string>
 #include <vector>
 
+#include "capture/capture_time.h"
 #include "settings/settings.h"
 
 namespace vemaris {
 
-// Local wall-clock time as the tick reads it.
-struct TimeOfDay {
-    int hour = 0;    // 0-23
-    int minute = 0;  // 0-59
-    int second = 0;  // 0-59 (60 during a leap second)
-};
 
 // The record is used as loaded: its values come straight from the settings file and are not
 // trusted, so every function below copes with any int.
@@ -25,7 +21,7 @@ bool InActiveHours(const ScheduleSettings& rules, int hour, int minute);
 // The interval count, measured from the start of the active hours (and running on across midnight
 // in a wrapped window), hits this minute (unit minutes) or this second (unit seconds).
 // An interval below 1 is never due.
-bool IsDue(const ScheduleSettings& rules, const TimeOfDay& time);
+bool IsDue(const ScheduleSettings& rules, const CaptureTime& time);
 
 // "%02d:%02d" of the time, the form the fixed-times list stores.
 std::string FormatScheduleTime(int hour, int minute);
@@ -35,7 +31,7 @@ bool MatchesFixedTime(const std::vector<std::string>& times, int hour, int minut
 
 // Whether the tick at `time` runs a capture: nothing when disabled; interval mode needs the
 // active hours and a due minute or second; fixed-times mode ignores the active hours.
-bool ScheduleFires(const ScheduleSettings& rules, const TimeOfDay& time);
+bool ScheduleFires(const ScheduleSettings& rules, const CaptureTime& time);
 
 // Seconds mode keeps one periodic 1-second timer; every other mode is a chain of single ticks.
 bool ScheduleTimerIsPeriodic(const ScheduleSettings& rules);

@@ -131,18 +131,6 @@ private:
     Log& log_;
 };
 
-inline CaptureServices ServicesOf(platform::Desktop& d) {
-    return {.screen = *d.screen,
-            .windows = *d.windows,
-            .cursor = *d.cursor,
-            .text = *d.text,
-            .sysinfo = *d.sysinfo,
-            .clipboard = *d.clipboard,
-            .shell = *d.shell,
-            .files = *d.files,
-            .messages = *d.messages};
-}
-
 class TestHost : public CaptureHost {
 public:
     TestHost(Log& log, const std::string& folder) : live(folder), log_(log) {}
@@ -194,14 +182,14 @@ struct CaptureRig {
     LoggingMessages* messages = swap<LoggingMessages>(fakes.desktop.messages);
     TestHost host{log, scratch.path()};
     CSoundPlayer player{*fakes.desktop.sound};
-    CaptureJob job{ServicesOf(fakes.desktop), host, player};
+    CaptureJob job{CaptureServices::Of(fakes.desktop), host, player};
     std::string runtime = scratch.path() + "/run/";
 
     CaptureRig() {
         std::filesystem::create_directory(runtime);
         fakes.files->temp = runtime;
         screen->primary = {0, 0, 320, 200};
-        job.setClock([] { return CaptureTime{2024, 1, 2, 3, 4, 5, 2, 0}; });
+        fakes.clock->time = CaptureTime{2024, 1, 2, 3, 4, 5, 2, 0};
         job.setPause([] {});
         AppSettings& s = host.live;
         s.save.bmpFolder = scratch.path() + "/out bmp";

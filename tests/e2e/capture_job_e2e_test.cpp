@@ -107,15 +107,7 @@ struct Rig {
     Rig() : desktop((App(), vemaris::platform::qt::makeDesktop({}))), folder(makeFolder()), host(folder) {
         player = std::make_unique<CSoundPlayer>(*desktop.sound);
         job = std::make_unique<CaptureJob>(
-            vemaris::CaptureServices{.screen = *desktop.screen,
-                                     .windows = *desktop.windows,
-                                     .cursor = *desktop.cursor,
-                                     .text = *desktop.text,
-                                     .sysinfo = *desktop.sysinfo,
-                                     .clipboard = *desktop.clipboard,
-                                     .shell = *desktop.shell,
-                                     .files = *desktop.files,
-                                     .messages = *desktop.messages},
+            vemaris::CaptureServices::Of(desktop),
             host, *player);
         AppSettings& s = host.live;
         s.save.bmpFolder = folder + "/bmp out";

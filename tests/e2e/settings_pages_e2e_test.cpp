@@ -9,6 +9,7 @@
 #include "sound_test_support.h"
 #include "dialogs/alarm_page.h"
 #include "dialogs/main_sheet.h"
+#include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_messages.h"
 #include "platform/qt/services.h"
 
@@ -31,7 +32,9 @@ TEST(AlarmPageE2e, TestPlaysOnTheSinkAndChangingTheTabStopsIt) {
 
     platform::qt::CanberraSound sound;
     platform::fake::FakeMessages messages;
+    platform::fake::FakeClock clock;
     SheetServices services;
+    services.clock = &clock;
     services.sound = &sound;
     services.messages = &messages;
     AppSettings live{dir.path().toStdString()};

@@ -96,7 +96,10 @@ TEST(GioShell, AutostartEntryIsWrittenAndRemoved) {
     XdgTree t;
     qt::GioShell shell;
     const std::string exe = "/opt/my apps/\"q\"/Vemaris";
+    EXPECT_FALSE(shell.autostartExists("ヴェマリス"));
     ASSERT_TRUE(shell.writeAutostart("ヴェマリス", exe));
+    EXPECT_TRUE(shell.autostartExists("ヴェマリス"));
+    EXPECT_FALSE(shell.autostartExists("ヴェマ"));  // the whole name, not a prefix
     const fs::path entry = t.root / "config/autostart/ヴェマリス.desktop";
     const std::string text = slurp(entry);
     EXPECT_NE(text.find("Type=Application\n"), std::string::npos);
@@ -107,6 +110,7 @@ TEST(GioShell, AutostartEntryIsWrittenAndRemoved) {
     }
     EXPECT_TRUE(shell.removeAutostart("ヴェマリス"));
     EXPECT_FALSE(fs::exists(entry));
+    EXPECT_FALSE(shell.autostartExists("ヴェマリス"));
     EXPECT_FALSE(shell.removeAutostart("ヴェマリス"));
 }
 

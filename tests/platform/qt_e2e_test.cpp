@@ -47,7 +47,7 @@ TEST(QtNotify, ClientMessageOfTheNamedTypeReachesTheFilter) {
     QWidget main;
     main.setWindowTitle(QStringLiteral("Vemaris"));
     auto conn = std::make_shared<x11::Connection>();
-    qt::QtNotify notify(conn, &main);
+    qt::QtNotify notify(conn, [&main] { return &main; });
     ASSERT_NE(notify.ownWindow(), kNoWindow);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
     notify.setHandler([&](std::uint32_t w, std::uint32_t l) { got.emplace_back(w, l); });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFontInfo>
 #include <QSystemTrayIcon>
@@ -122,6 +123,36 @@ TEST(QtDialogs, FilterFormBecomesQtForm) {
                    Case{"Images|*.bmp;*.jpg||", "Images (*.bmp *.jpg)"}, Case{"", ""}, Case{"odd|", "odd ()"}}) {
         EXPECT_EQ(qt::QtDialogs::qtFilter(c.in).toStdString(), c.want) << c.in;
     }
+}
+
+// A box or dialog belongs to the modal window on top (the sheet), else to the main window, and
+// takes the stay-on-top hint of the window it belongs to.
+TEST(QtDialogs, OwnerIsTheModalWindowOnTopAndItsLayerIsFollowed) {
+    app();
+    QWidget main;
+    EXPECT_EQ(qt::DialogOwner(&main), &main);
+    EXPECT_EQ(qt::DialogOwner(nullptr), nullptr);
+
+    for (const bool onTop : {true, false}) {
+        QDialog sheet(&main);
+        sheet.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        sheet.setWindowModality(Qt::WindowModal);
+        sheet.open();
+        ASSERT_EQ(qt::DialogOwner(&main), &sheet) << onTop;
+        QDialog box(&sheet);
+        qt::FollowOwnersLayer(&box, qt::DialogOwner(&main));
+        EXPECT_EQ(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        // A page of the sheet stands for the sheet.
+        QWidget page(&sheet);
+        QDialog fromPage;
+        qt::FollowOwnersLayer(&fromPage, &page);
+        EXPECT_EQ(fromPage.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        sheet.close();
+    }
+    EXPECT_EQ(qt::DialogOwner(&main), &main);
+    QDialog loose;
+    qt::FollowOwnersLayer(&loose, nullptr);
+    EXPECT_FALSE(loose.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 // Both kinds of tray host: XEmbed reports a press as Trigger and the second as DoubleClick too; a

@@ -12,6 +12,9 @@ namespace {
 constexpr int kDayMinutes = 1440;
 constexpr int kDaySeconds = 86400;
 
+// A clock reading on an ordinary day; the rules look at its time of day only.
+CaptureTime At(int hour, int minute, int second) { return {2024, 3, 9, hour, minute, second, 6, 0}; }
+
 ScheduleSettings Interval(int fromHour, int fromMinute, int toHour, int toMinute, int unit,
                        int interval) {
     ScheduleSettings r;
@@ -50,7 +53,7 @@ std::string Hhmm(int minuteOfDay) { return FormatScheduleTime(minuteOfDay / 60, 
 std::vector<std::string> FiringMinutes(const ScheduleSettings& rules) {
     std::vector<std::string> out;
     for (int b = 0; b < kDayMinutes; ++b) {
-        if (ScheduleFires(rules, {b / 60, b % 60, 0})) out.push_back(Hhmm(b));
+        if (ScheduleFires(rules, At(b / 60, b % 60, 0))) out.push_back(Hhmm(b));
     }
     return out;
 }
@@ -93,7 +96,7 @@ TEST_P(WholeDayMinutes, EveryMinuteMatchesTheWalk) {
     for (int b = 0; b < kDayMinutes; ++b) {
         // In minutes mode the second of the tick must not matter.
         for (int s : {0, 31, 59}) {
-            ASSERT_EQ(ScheduleFires(rules, {b / 60, b % 60, s}), expected[static_cast<size_t>(b)])
+            ASSERT_EQ(ScheduleFires(rules, At(b / 60, b % 60, s)), expected[static_cast<size_t>(b)])
                 << Hhmm(b) << ":" << s;
         }
     }
@@ -112,7 +115,7 @@ TEST_P(WholeDaySeconds, EverySecondMatchesTheWalk) {
                                                    3600 * c.toHour + 60 * c.toMinute, kDaySeconds,
                                                    c.interval);
     for (int t = 0; t < kDaySeconds; ++t) {
-        const TimeOfDay time{t / 3600, t / 60 % 60, t % 60};
+        const CaptureTime time = At(t / 3600, t / 60 % 60, t % 60);
         ASSERT_EQ(ScheduleFires(rules, time), expected[static_cast<size_t>(t)])
             << Hhmm(t / 60) << ":" << time.second;
     }
@@ -151,11 +154,11 @@ TEST(ScheduleRules, WindowEndIsExcludedAndPhaseRestartsAtStart) {
 
 TEST(ScheduleRules, SecondsModeLastFiringIsInTheMinuteBeforeTheEnd) {
     const ScheduleSettings rules = Interval(9, 0, 17, 0, kScheduleUnitSeconds, 10);
-    EXPECT_TRUE(ScheduleFires(rules, {9, 0, 0}));
-    EXPECT_TRUE(ScheduleFires(rules, {9, 0, 10}));
-    EXPECT_FALSE(ScheduleFires(rules, {9, 0, 5}));
-    EXPECT_TRUE(ScheduleFires(rules, {16, 59, 50}));
-    EXPECT_FALSE(ScheduleFires(rules, {17, 0, 0}));
+    EXPECT_TRUE(ScheduleFires(rules, At(9, 0, 0)));
+    EXPECT_TRUE(ScheduleFires(rules, At(9, 0, 10)));
+    EXPECT_FALSE(ScheduleFires(rules, At(9, 0, 5)));
+    EXPECT_TRUE(ScheduleFires(rules, At(16, 59, 50)));
+    EXPECT_FALSE(ScheduleFires(rules, At(17, 0, 0)));
 }
 
 TEST(ScheduleRules, ActiveHoursPredicate) {
@@ -185,7 +188,7 @@ TEST(ScheduleRules, FixedTimesFireOnceInTheirMinuteWhateverTheWindow) {
     // Only exact "%02d:%02d" text matches: no unpadded, padded-with-space or 24:00 entries.
     r.times = {"08:30", "12:00", "8:30", "12:00 ", "24:00", "", "12:00"};
     EXPECT_EQ(FiringMinutes(r), (std::vector<std::string>{"08:30", "12:00"}));
-    EXPECT_TRUE(ScheduleFires(r, {8, 30, 59}));
+    EXPECT_TRUE(ScheduleFires(r, At(8, 30, 59)));
 
     r.times.clear();
     EXPECT_TRUE(FiringMinutes(r).empty());
@@ -194,8 +197,8 @@ TEST(ScheduleRules, FixedTimesFireOnceInTheirMinuteWhateverTheWindow) {
 TEST(ScheduleRules, IntervalModeIgnoresTheFixedTimesAndDisabledNeverFires) {
     ScheduleSettings r = Interval(0, 0, 24, 0, kScheduleUnitMinutes, 60);
     r.times = {"08:30"};
-    EXPECT_FALSE(ScheduleFires(r, {8, 30, 0}));
-    EXPECT_TRUE(ScheduleFires(r, {8, 0, 0}));
+    EXPECT_FALSE(ScheduleFires(r, At(8, 30, 0)));
+    EXPECT_TRUE(ScheduleFires(r, At(8, 0, 0)));
 
     r.enabled = 0;
     EXPECT_TRUE(FiringMinutes(r).empty());
@@ -212,7 +215,7 @@ TEST(ScheduleRules, DamagedValuesAreHarmless) {
     }
     ScheduleSettings huge = Interval(INT_MAX, INT_MAX, INT_MIN, INT_MIN, kScheduleUnitSeconds, 7);
     for (int b = 0; b < kDayMinutes; ++b) {
-        (void)ScheduleFires(huge, {b / 60, b % 60, 0});
+        (void)ScheduleFires(huge, At(b / 60, b % 60, 0));
     }
     ScheduleSettings unknownMode = Interval(0, 0, 24, 0, kScheduleUnitMinutes, 1);
     unknownMode.mode = 2;

@@ -85,7 +85,7 @@ std::vector<int> ContextsFromTheTrayMenu() {
         found = help != nullptr;
         return help;
     };
-    sv.currentSecond = [] { return 0; };
+    fake.clock->time.second = 0;
     dlg->attach(std::move(sv));
     dlg->initDialog();
     fake.tray->click(platform::kMouseRightButtonUp);
@@ -113,7 +113,8 @@ std::vector<int> ContextsFromTheSheet() {
     s.screen = &screen;
     s.sound = &sound;
     s.help = [&asked](int c) { asked.push_back(c); };
-    s.clock = [] { return CaptureTime{2024, 3, 9, 7, 5, 4, 6, 0}; };
+    platform::fake::FakeClock clock;
+    s.clock = &clock;
     const AppSettings settings(QDir::tempPath().toStdString());
     for (int i = 0; i < CMainSheet::kPageCount; ++i) {
         CMainSheet sheet(QStringLiteral("ヴェマリス"), nullptr, settings, s, i);

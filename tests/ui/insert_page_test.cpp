@@ -36,7 +36,7 @@ protected:
         services.system = &system;
         sheet = std::make_unique<CMainSheet>(QStringLiteral("ヴェマリス"), nullptr, live, services, kInsert);
         page = sheet->insertPage();
-        fakes.now.minute = 59;  // the clock runs on; the page keeps its snapshot
+        fakes.clock.time.minute = 59;  // the clock runs on; the page keeps its snapshot
         sheet->show();
     }
     QString Preview() const { return Find<QLabel>(page, 1069)->text(); }

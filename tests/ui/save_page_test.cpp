@@ -78,7 +78,7 @@ TEST_F(SavePageTest, ExampleShowsZeroPaddedOrTheTimeOfTheKeystroke) {
     EXPECT_EQ(Example(), QStringLiteral("VM-00000000. + 拡張子"));
     Find<QRadioButton>(page, 1010)->click();
     EXPECT_EQ(Example(), QStringLiteral("VM-20240309-070504. + 拡張子"));
-    fakes.now = {2025, 12, 31, 23, 59, 58, 3, 0};
+    fakes.clock.time = {2025, 12, 31, 23, 59, 58, 3, 0};
     QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("画"));
     QApplication::sendEvent(Edit(1011), &typed);
     EXPECT_EQ(Example(), QStringLiteral("VM-画20251231-235958. + 拡張子"));

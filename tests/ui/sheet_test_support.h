@@ -9,6 +9,7 @@
 
 #include "dialogs/japanese_ui.h"
 #include "dialogs/sheet_services.h"
+#include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_dialogs.h"
 #include "platform/fake/fake_files.h"
 #include "platform/fake/fake_messages.h"
@@ -42,7 +43,7 @@ struct FakeServices {
     platform::fake::FakeScreen screen;
     platform::fake::FakeSound sound;
     std::vector<int> helpContexts;
-    CaptureTime now{2024, 3, 9, 7, 5, 4, 6, 0};
+    platform::fake::FakeClock clock;  // 2024-03-09 07:05:04, a Saturday
 
     SheetServices services() {
         SheetServices s;
@@ -53,7 +54,7 @@ struct FakeServices {
         s.screen = &screen;
         s.sound = &sound;
         s.help = [this](int c) { helpContexts.push_back(c); };
-        s.clock = [this] { return now; };
+        s.clock = &clock;
         return s;
     }
     std::vector<std::string> texts() const {

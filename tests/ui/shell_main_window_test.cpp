@@ -62,8 +62,7 @@ protected:
             shownMenu = m;
             return chooseCommand ? CIconMenuFind(m, chooseCommand) : nullptr;
         };
-        sv.autostartExists = [this](const std::string& name) { return fake.shell->autostart.count(name) != 0; };
-        sv.currentSecond = [] { return 15; };
+        fake.clock->time.second = 15;
         dlg->attach(std::move(sv));
         dlg->initDialog();
     }

@@ -37,9 +37,11 @@ private:
     std::vector<std::string>& log_;
 };
 
-int MinuteOfDay(const TimeOfDay& t) { return t.hour * 60 + t.minute; }
-int SecondOfDay(const TimeOfDay& t) { return MinuteOfDay(t) * 60 + t.second; }
-TimeOfDay FromSecondOfDay(int s) { return {s / 3600, s / 60 % 60, s % 60}; }
+// A clock reading on an ordinary day at this time of day.
+CaptureTime At(int hour, int minute, int second) { return {2024, 3, 9, hour, minute, second, 6, 0}; }
+int MinuteOfDay(const CaptureTime& t) { return t.hour * 60 + t.minute; }
+int SecondOfDay(const CaptureTime& t) { return MinuteOfDay(t) * 60 + t.second; }
+CaptureTime FromSecondOfDay(int s) { return At(s / 3600, s / 60 % 60, s % 60); }
 
 class ScheduleTickTest : public ::testing::Test {
 protected:
@@ -59,24 +61,24 @@ protected:
         prepare(s.schedule);
         ASSERT_TRUE(s.SaveSettingsFile(path));
         dlg = std::make_unique<CVemarisDlg>(folder, path);
+        clock->time = At(12, 0, 15);
         ShellServices sv;
         sv.desktop = &fake.desktop;
         sv.keyHook = &hook;
         sv.sheet = &sheet;
         sv.capture.captureJob = [this](bool automatic, bool) {
             log.push_back(automatic ? "capture auto" : "capture manual");
-            captured.push_back(now);
+            captured.push_back(clock->time);
             if (duringCapture) duringCapture();
         };
-        sv.localTime = [this] { return now; };
         dlg->attach(std::move(sv));
         dlg->initDialog();
         log.clear();
     }
 
     // One tick at `at`, as the timer would deliver it.
-    bool TickAt(TimeOfDay at) {
-        now = at;
+    bool TickAt(CaptureTime at) {
+        clock->time = at;
         return timers->fire(kScheduleTimerId);
     }
 
@@ -84,9 +86,8 @@ protected:
     // the period the tick armed, so a chain that stops re-arming stops the day early.
     void RunDay() {
         int second = 0;
-        now = {0, 0, 0};
         while (second < 86400) {
-            now = FromSecondOfDay(second);
+            clock->time = FromSecondOfDay(second);
             ASSERT_TRUE(timers->fire(kScheduleTimerId)) << "timer not armed at second " << second;
             const int period = timers->running.at(kScheduleTimerId);
             ASSERT_GT(period, 0);
@@ -99,26 +100,26 @@ protected:
     QTemporaryDir dir;
     std::string folder, path;
     FakeDesktop fake;
+    platform::fake::FakeClock* clock = fake.clock;
     LoggingTimers* timers = nullptr;
     test::RecordingHook hook;
     test::ScriptedSheet sheet;
     std::unique_ptr<CVemarisDlg> dlg;
-    std::vector<TimeOfDay> captured;
+    std::vector<CaptureTime> captured;
     std::function<void()> duringCapture;
-    TimeOfDay now{12, 0, 15};
 };
 
 TEST_F(ScheduleTickTest, MinuteTickKillsCapturesThenArmsFromTheTimeAfterTheCapture) {
     Start([](ScheduleSettings& s) { s.interval = 60; });
     // The capture runs 42 seconds: the next tick still falls at the start of the next minute.
-    duringCapture = [this] { now.second = 42; };
-    ASSERT_TRUE(TickAt({10, 0, 0}));
+    duringCapture = [this] { clock->time.second = 42; };
+    ASSERT_TRUE(TickAt(At(10, 0, 0)));
     EXPECT_EQ(log, (std::vector<std::string>{"kill", "capture auto", "set 18000"}));
 
     // Not due: no capture, the chain goes on.
     log.clear();
     duringCapture = nullptr;
-    ASSERT_TRUE(TickAt({10, 1, 3}));
+    ASSERT_TRUE(TickAt(At(10, 1, 3)));
     EXPECT_EQ(log, (std::vector<std::string>{"kill", "set 57000"}));
 }
 
@@ -142,7 +143,7 @@ TEST_F(ScheduleTickTest, EnabledFlagIsReadAtEachTick) {
         s.enabled = 0;
         s.interval = 1;
     });
-    ASSERT_TRUE(TickAt({8, 0, 0}));
+    ASSERT_TRUE(TickAt(At(8, 0, 0)));
     EXPECT_TRUE(captured.empty());
     EXPECT_TRUE(timers->isRunning(kScheduleTimerId));  // armed whatever the flag says
 
@@ -150,11 +151,11 @@ TEST_F(ScheduleTickTest, EnabledFlagIsReadAtEachTick) {
     log.clear();
     dlg->onCommand(kCmdToggleSchedule);
     EXPECT_TRUE(log.empty());
-    ASSERT_TRUE(TickAt({8, 1, 0}));
+    ASSERT_TRUE(TickAt(At(8, 1, 0)));
     EXPECT_EQ(captured.size(), 1u);
 
     dlg->onCommand(kCmdToggleSchedule);
-    ASSERT_TRUE(TickAt({8, 2, 0}));
+    ASSERT_TRUE(TickAt(At(8, 2, 0)));
     EXPECT_EQ(captured.size(), 1u);
 }
 
@@ -166,7 +167,7 @@ TEST_F(ScheduleTickTest, RearmingPeriodFollowsTheSecondAfterTheTick) {
     };
     // 60 is a leap second: treated as 59, never a 0 ms burst.
     for (const Case c : {Case{0, 60000}, Case{1, 59000}, Case{30, 30000}, Case{59, 1000}, Case{60, 1000}}) {
-        ASSERT_TRUE(TickAt({14, 7, c.second}));
+        ASSERT_TRUE(TickAt(At(14, 7, c.second)));
         EXPECT_EQ(timers->running.at(kScheduleTimerId), c.periodMs) << "second " << c.second;
     }
 }
@@ -180,7 +181,7 @@ TEST_F(ScheduleTickTest, SheetOkDuringACaptureKeepsTheTimerItArmed) {
         s.schedule.interval = 5;
     };
     duringCapture = [this] { dlg->onCommand(kCmdProperties); };
-    ASSERT_TRUE(TickAt({9, 30, 0}));
+    ASSERT_TRUE(TickAt(At(9, 30, 0)));
     EXPECT_EQ(timers->running.at(kScheduleTimerId), 1000);
     EXPECT_EQ(log.back(), "set 1000");
 }

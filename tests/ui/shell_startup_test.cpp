@@ -5,6 +5,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QTimer>
 
 #include "platform/fake/fake_desktop.h"
@@ -67,29 +68,50 @@ protected:
         ASSERT_TRUE(dir.isValid());
         env.dataFolder = dir.path().toStdString();
         env.settingsPath = env.dataFolder + "/Vemaris.Dat";
-        env.makeDesktop = [this](QWidget* main) {
-            made.push_back(main);
-            return std::move((main ? late : early).desktop);
+        env.makeDesktop = [this](std::function<QWidget*()> mainWindow) {
+            ++made;
+            mainWindowOfDesktop = std::move(mainWindow);
+            mainWindowWhenMade = mainWindowOfDesktop();
+            return std::move(fake.desktop);
         };
-        env.makeKeyHook = [] { return std::make_unique<test::RecordingHook>(); };
+        env.makeKeyHook = [this]() -> std::unique_ptr<KeyHook> {
+            auto hook = std::make_unique<CallbackHook>();
+            hook->onStart = onHookStart;
+            return hook;
+        };
         env.runAbout = [](QWidget*) {};
-        early.files->exe = "/opt/vemaris/Vemaris";
+        fake.files->exe = "/opt/vemaris/Vemaris";
     }
+
+    // The recording hook, with something to do while initDialog starts it.
+    class CallbackHook : public test::RecordingHook {
+    public:
+        std::function<void()> onStart;
+        void start(platform::WindowId w) override {
+            RecordingHook::start(w);
+            if (onStart) onStart();
+        }
+    };
+
     QTemporaryDir dir;
-    FakeDesktop early, late;
+    FakeDesktop fake;
     AppEnvironment env;
-    std::vector<QWidget*> made;
+    int made = 0;
+    std::function<QWidget*()> mainWindowOfDesktop;
+    QWidget* mainWindowWhenMade = nullptr;
+    std::function<void()> onHookStart;
 };
 
 TEST_F(RunTest, SecondCopyRefreshesTheEntryHandsOverAndEnds) {
-    early.instance->heldElsewhere.insert("Vemaris");
-    early.windows->add(7, {.caption = "Vemaris", .mapped = false});
+    fake.instance->heldElsewhere.insert("Vemaris");
+    fake.windows->add(7, {.caption = "Vemaris", .mapped = false});
     CVemarisApp app;
     EXPECT_EQ(app.Run({}, env), 0);
-    EXPECT_EQ(early.automation->registered, std::vector<std::string>{"/opt/vemaris/Vemaris"});
-    EXPECT_EQ(early.instance->asked, std::vector<std::string>{"Vemaris"});
-    EXPECT_EQ(early.windows->activated, std::vector<platform::WindowId>{7});
-    EXPECT_EQ(made.size(), 1u);  // no main window
+    EXPECT_EQ(fake.automation->registered, std::vector<std::string>{"/opt/vemaris/Vemaris"});
+    EXPECT_EQ(fake.instance->asked, std::vector<std::string>{"Vemaris"});
+    EXPECT_EQ(fake.windows->activated, std::vector<platform::WindowId>{7});
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(mainWindowOfDesktop(), nullptr);  // no main window
     EXPECT_FALSE(QFile::exists(QString::fromStdString(env.settingsPath)));
 }
 
@@ -98,34 +120,61 @@ TEST_F(RunTest, FirstCopyRunsUntilClosedAndSavesTheSettings) {
     // Showing the title may deliver posted events early: wait for the loop proper.
     QTimer::singleShot(100, [&] {
         ASSERT_NE(app.mainWindow(), nullptr);
-        EXPECT_TRUE(late.tray->shown);
+        EXPECT_EQ(mainWindowOfDesktop(), app.mainWindow());  // the desktop owns its dialogs to it
+        EXPECT_TRUE(fake.tray->shown);
         app.mainWindow()->settings().alarm.enabled = 1;
         app.mainWindow()->close();
     });
     EXPECT_EQ(app.Run({}, env), 0);
-    EXPECT_EQ(made.size(), 2u);
-    EXPECT_FALSE(late.tray->shown);
+    // One platform for the whole run, made before the main window existed.
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(mainWindowWhenMade, nullptr);
+    EXPECT_FALSE(fake.tray->shown);
     AppSettings saved(env.dataFolder);
     ASSERT_TRUE(saved.LoadSettings(env.settingsPath));
     EXPECT_EQ(saved.alarm.enabled, 1);
+}
+
+TEST_F(RunTest, CloseWhileTheKeyGrabsAreAwaitedEndsTheRun) {
+    CVemarisApp app;
+    // Runs only if the run went on into its loop after the close: it ends that loop, so a
+    // failing run still returns.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    bool rescued = false;
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+        rescued = true;
+        if (app.mainWindow()) app.mainWindow()->close();
+    });
+    onHookStart = [&] {
+        // The close request arrives while initDialog waits for the grabs and serves events.
+        QCoreApplication::postEvent(app.mainWindow(), new QCloseEvent);
+        QCoreApplication::sendPostedEvents(app.mainWindow(), QEvent::Close);
+        rescue.start(0);
+    };
+    EXPECT_EQ(app.Run({}, env), 0);
+    EXPECT_FALSE(rescued) << "the close during start-up was lost";
+    EXPECT_EQ(app.mainWindow(), nullptr);
+    EXPECT_FALSE(fake.tray->shown);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(env.settingsPath)));
 }
 
 TEST_F(RunTest, EmbeddingServesObjectsThatKeepTheProgramThroughAClose) {
     CVemarisApp app;
     bool stillRunning = false;
     QTimer::singleShot(100, [&] {
-        early.automation->create();  // the controller's object arrives
+        fake.automation->create();  // the controller's object arrives
         app.mainWindow()->close();
         QTimer::singleShot(0, [&] {
             stillRunning = app.mainWindow() != nullptr;
-            early.automation->release();
+            fake.automation->release();
             app.mainWindow()->close();
         });
     });
     EXPECT_EQ(app.Run({"/Automation"}, env), 0);
     EXPECT_TRUE(stillRunning);
-    EXPECT_EQ(early.automation->serveCalls, 1);
-    EXPECT_TRUE(early.automation->registered.empty());
+    EXPECT_EQ(fake.automation->serveCalls, 1);
+    EXPECT_TRUE(fake.automation->registered.empty());
 }
 
 }  // namespace

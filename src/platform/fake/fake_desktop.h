@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "platform/fake/fake_automation.h"
 #include "platform/fake/fake_clipboard.h"
+#include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_cursor.h"
 #include "platform/fake/fake_dialogs.h"
 #include "platform/fake/fake_files.h"
@@ -25,6 +26,7 @@ namespace vemaris::platform::fake {
 struct FakeDesktop {
     Desktop desktop;
     FakeSystemInfo* sysinfo = put<FakeSystemInfo>(desktop.sysinfo);
+    FakeClock* clock = put<FakeClock>(desktop.clock);
     FakeFiles* files = put<FakeFiles>(desktop.files);
     FakeInstanceLock* instance = put<FakeInstanceLock>(desktop.instance);
     FakeScreen* screen = put<FakeScreen>(desktop.screen);

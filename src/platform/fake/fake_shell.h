@@ -33,6 +33,7 @@ public:
         return true;
     }
     bool removeAutostart(const std::string& name) override { return autostart.erase(name) != 0; }
+    bool autostartExists(const std::string& name) override { return autostart.count(name) != 0; }
 };
 
 } // namespace vemaris::platform::fake

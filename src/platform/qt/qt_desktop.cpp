@@ -2,6 +2,7 @@
 
 #include "platform/qt/qt_widgets.h"
 #include "platform/qt/services.h"
+#include "platform/qt/window_names.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/posix.h"
 #include "platform/x11/x11_cursor.h"
@@ -11,10 +12,12 @@
 namespace vemaris::platform::qt {
 
 Desktop makeDesktop(const DesktopOptions& o) {
+    WindowNames::Install();
     // The X11 pieces share one connection of their own, apart from Qt's.
     auto conn = std::make_shared<x11::Connection>();
     Desktop d;
     d.sysinfo = std::make_unique<posix::PosixSystemInfo>();
+    d.clock = std::make_unique<posix::SystemClock>();
     auto files = std::make_unique<posix::PosixFiles>();
     std::string help = o.helpFolder;
     if (help.empty()) {

@@ -11,9 +11,11 @@ class QWidget;
 namespace vemaris::platform::qt {
 
 struct DesktopOptions {
-    // The hidden main window: owner of dialogs and message boxes, and the window the
-    // registered notification is addressed to. May be null (tests, tools).
-    QWidget* mainWindow = nullptr;
+    // The hidden main window, asked for each time it is needed, since it is made after the
+    // platform: owner of dialogs and message boxes while no modal window is open, and the
+    // window the registered notification is addressed to. May be empty or answer null
+    // (tests, tools, the time before the window exists).
+    std::function<QWidget*()> mainWindow;
     // Icon resource number (128, 134, 138, ...) to the tray's icon.
     std::function<QIcon(int)> trayIcons;
     // Folder of the help pages; "" = "VEMARIS_HELP" beside the executable.

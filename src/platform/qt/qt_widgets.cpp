@@ -48,6 +48,18 @@ QImage wrapConst(const Picture& p) {
 }
 } // namespace
 
+// ---- owners of dialogs
+
+QWidget* DialogOwner(QWidget* fallback) {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return fallback;
+}
+
+void FollowOwnersLayer(QWidget* dialog, QWidget* owner) {
+    if (owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
 // ---- fonts
 
 QFont toQFont(const LogFont& f) {
@@ -89,7 +101,9 @@ LogFont fromQFont(const QFont& font) {
 // ---- message boxes
 
 MsgAnswer QtMessages::show(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons) {
-    QMessageBox box(parent_);
+    QWidget* owner = DialogOwner(mainWindow_ ? mainWindow_() : nullptr);
+    QMessageBox box(owner);
+    FollowOwnersLayer(&box, owner);
     box.setWindowTitle(q(caption));
     box.setText(q(text));
     switch (icon) {
@@ -140,8 +154,16 @@ QString QtDialogs::qtFilter(const std::string& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
+QWidget* QtDialogs::owner() const { return DialogOwner(mainWindow_ ? mainWindow_() : nullptr); }
+
 bool QtDialogs::browseForFolder(const std::string& title, const std::string& initial, std::string& chosen) {
-    QString d = QFileDialog::getExistingDirectory(parent_, q(title), q(initial));
+    QWidget* parent = owner();
+    QFileDialog dlg(parent, q(title), q(initial));
+    FollowOwnersLayer(&dlg, parent);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    const QString d = dlg.selectedFiles().constFirst();
     if (d.isEmpty()) return false;
     chosen = s(d);
     return true;
@@ -149,7 +171,9 @@ bool QtDialogs::browseForFolder(const std::string& title, const std::string& ini
 
 bool QtDialogs::openFile(const std::string& title, const std::string& initialPath, const std::string& filter,
                          const std::string& defaultExt, std::string& chosen) {
-    QFileDialog dlg(parent_, q(title), q(initialPath), qtFilter(filter));
+    QWidget* parent = owner();
+    QFileDialog dlg(parent, q(title), q(initialPath), qtFilter(filter));
+    FollowOwnersLayer(&dlg, parent);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     if (!defaultExt.empty()) dlg.setDefaultSuffix(q(defaultExt));
@@ -161,7 +185,9 @@ bool QtDialogs::openFile(const std::string& title, const std::string& initialPat
 
 bool QtDialogs::chooseFont(LogFont& font, std::uint32_t& color) {
     // Qt's font dialog (with underline and strike-out) plus a colour button.
-    QDialog dlg(parent_);
+    QWidget* parent = owner();
+    QDialog dlg(parent);
+    FollowOwnersLayer(&dlg, parent);
     dlg.setWindowTitle(QFontDialog::tr("Select Font"));
     auto* fonts = new QFontDialog(toQFont(font), &dlg);
     fonts->setWindowFlags(Qt::Widget);
@@ -175,9 +201,10 @@ bool QtDialogs::chooseFont(LogFont& font, std::uint32_t& color) {
     };
     paintButton();
     QObject::connect(colorButton, &QPushButton::clicked, &dlg, [&] {
-        QColor c = QColorDialog::getColor(chosenColor, &dlg);
-        if (c.isValid()) {
-            chosenColor = c;
+        QColorDialog colors(chosenColor, &dlg);
+        FollowOwnersLayer(&colors, &dlg);
+        if (colors.exec() == QDialog::Accepted && colors.selectedColor().isValid()) {
+            chosenColor = colors.selectedColor();
             paintButton();
         }
     });
@@ -201,9 +228,11 @@ bool QtDialogs::chooseFont(LogFont& font, std::uint32_t& color) {
 }
 
 bool QtDialogs::chooseColor(std::uint32_t& color) {
-    QColor c = QColorDialog::getColor(fromColorRef(color), parent_);
-    if (!c.isValid()) return false;
-    color = toColorRef(c);
+    QWidget* parent = owner();
+    QColorDialog dlg(fromColorRef(color), parent);
+    FollowOwnersLayer(&dlg, parent);
+    if (dlg.exec() != QDialog::Accepted || !dlg.selectedColor().isValid()) return false;
+    color = toColorRef(dlg.selectedColor());
     return true;
 }
 
@@ -275,13 +304,12 @@ void QtTimers::kill(int id) {
 
 // ---- the registered notification
 
-QtNotify::QtNotify(std::shared_ptr<x11::Connection> conn, QWidget* ownWindow)
-    : conn_(std::move(conn)), window_(ownWindow) {
+QtNotify::QtNotify(std::shared_ptr<x11::Connection> conn, WindowSource ownWindow)
+    : conn_(std::move(conn)), window_(std::move(ownWindow)) {
     if (conn_ && conn_->ok()) {
         atom_ = conn_->atom(kNotifyMessageName);
         busyAtom_ = conn_->atom(kKeyBusyMessageName);
     }
-    if (window_) window_->winId();  // a real X window from now on
     if (QCoreApplication::instance()) QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -289,7 +317,10 @@ QtNotify::~QtNotify() {
     if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-WindowId QtNotify::ownWindow() { return window_ ? static_cast<WindowId>(window_->winId()) : kNoWindow; }
+WindowId QtNotify::ownWindow() {
+    QWidget* window = window_ ? window_() : nullptr;
+    return window ? static_cast<WindowId>(window->winId()) : kNoWindow;  // winId makes it a real X window
+}
 
 bool QtNotify::post(WindowId target, std::uint32_t wParam, std::uint32_t lParam) {
     return conn_ && x11::postNotification(*conn_, target, wParam, lParam);

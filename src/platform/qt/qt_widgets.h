@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
 #include <QAbstractNativeEventFilter>
 #include <functional>
@@ -29,18 +28,30 @@ class Connection;
 
 namespace vemaris::platform::qt {
 
+// Where a piece finds a window it needs when it needs it (the main window is made after the
+// platform); it may answer null.
+using WindowSource = std::function<QWidget*()>;
+
+// The window a dialog or message box belongs to: the open modal window on top (the settings
+// sheet, the About box) so it opens above what it blocks, else `fallback`.
+QWidget* DialogOwner(QWidget* fallback);
+// A dialog of a window kept above the others is kept above them too, or a window manager may
+// open it behind the window it blocks.
+void FollowOwnersLayer(QWidget* dialog, QWidget* owner);
+
 // The one mapping between the LOGFONT-like record and QFont.
 QFont toQFont(const LogFont& font);
 LogFont fromQFont(const QFont& font);
 
 class QtMessages : public Messages {
 public:
-    explicit QtMessages(QWidget* parent = nullptr) : parent_(parent) {}
+    // `mainWindow` owns the boxes while no modal window is open.
+    explicit QtMessages(WindowSource mainWindow = {}) : mainWindow_(std::move(mainWindow)) {}
     MsgAnswer show(const std::string& text, const std::string& caption, MsgIcon icon,
                    MsgButtons buttons) override;
 
 private:
-    QPointer<QWidget> parent_;
+    WindowSource mainWindow_;
 };
 
 class QtClipboard : public Clipboard {
@@ -50,7 +61,8 @@ public:
 
 class QtDialogs : public Dialogs {
 public:
-    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    // `mainWindow` owns the dialogs while no modal window is open.
+    explicit QtDialogs(WindowSource mainWindow = {}) : mainWindow_(std::move(mainWindow)) {}
     bool browseForFolder(const std::string& title, const std::string& initial, std::string& chosen) override;
     bool openFile(const std::string& title, const std::string& initialPath, const std::string& filter,
                   const std::string& defaultExt, std::string& chosen) override;
@@ -61,7 +73,8 @@ public:
     static QString qtFilter(const std::string& filter);
 
 private:
-    QPointer<QWidget> parent_;
+    QWidget* owner() const;
+    WindowSource mainWindow_;
 };
 
 class QtText : public TextRenderer {
@@ -90,7 +103,8 @@ private:
 // posts the first kind with xcb.
 class QtNotify : public NotifyChannel, public QAbstractNativeEventFilter {
 public:
-    QtNotify(std::shared_ptr<x11::Connection> conn, QWidget* ownWindow);
+    // `ownWindow` is asked when the window is first needed; it becomes a real X window then.
+    QtNotify(std::shared_ptr<x11::Connection> conn, WindowSource ownWindow);
     ~QtNotify() override;
     WindowId ownWindow() override;
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
@@ -100,7 +114,7 @@ public:
 
 private:
     std::shared_ptr<x11::Connection> conn_;
-    QPointer<QWidget> window_;
+    WindowSource window_;
     std::uint32_t atom_ = 0;
     std::uint32_t busyAtom_ = 0;
     Handler handler_;

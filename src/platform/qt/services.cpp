@@ -2,6 +2,7 @@
 #include <gio/gio.h>
 
 #include "platform/qt/services.h"
+#include "platform/qt/qt_widgets.h"
 
 #include <canberra.h>
 #include <unistd.h>
@@ -146,6 +147,11 @@ bool GioShell::writeAutostart(const std::string& name, const std::string& execut
 
 bool GioShell::removeAutostart(const std::string& name) {
     return ::unlink((autostartFolder() + name + ".desktop").c_str()) == 0;
+}
+
+bool GioShell::autostartExists(const std::string& name) {
+    struct stat st {};
+    return ::stat((autostartFolder() + name + ".desktop").c_str(), &st) == 0;
 }
 
 // ---- help
@@ -322,7 +328,9 @@ std::unique_ptr<PrintJob> QtPrinters::defaultPrinter() {
 
 std::unique_ptr<PrintJob> QtPrinters::choosePrinter() {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dlg(printer.get(), parent_);
+    QWidget* parent = DialogOwner(mainWindow_ ? mainWindow_() : nullptr);
+    QPrintDialog dlg(printer.get(), parent);
+    FollowOwnersLayer(&dlg, parent);
     dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);

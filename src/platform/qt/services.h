@@ -5,6 +5,7 @@
 #include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QHash>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,7 @@ public:
     bool associatedApp(const std::string& file, AssociatedApp& app) override;
     bool writeAutostart(const std::string& name, const std::string& executable) override;
     bool removeAutostart(const std::string& name) override;
+    bool autostartExists(const std::string& name) override;
 
     // $XDG_CONFIG_HOME/autostart/ (default ~/.config/autostart/), read at each call.
     static std::string autostartFolder();
@@ -98,12 +100,13 @@ private:
 
 class QtPrinters : public Printers {
 public:
-    explicit QtPrinters(QWidget* parent = nullptr) : parent_(parent) {}
+    // `mainWindow` owns the print dialog while no modal window is open.
+    explicit QtPrinters(std::function<QWidget*()> mainWindow = {}) : mainWindow_(std::move(mainWindow)) {}
     std::unique_ptr<PrintJob> defaultPrinter() override;
     std::unique_ptr<PrintJob> choosePrinter() override;
 
 private:
-    QWidget* parent_;
+    std::function<QWidget*()> mainWindow_;
 };
 
 } // namespace vemaris::platform::qt

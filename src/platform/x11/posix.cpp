@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -62,6 +64,24 @@ std::string prettyNameFromOsRelease(const std::string& text) {
         return out;
     }
     return {};
+}
+
+CaptureTime SystemClock::now() const {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t secs = system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&secs, &tm);
+    CaptureTime t;
+    t.year = tm.tm_year + 1900;
+    t.month = tm.tm_mon + 1;
+    t.day = tm.tm_mday;
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    t.second = tm.tm_sec;
+    t.weekday = tm.tm_wday;
+    t.milliseconds = static_cast<int>((duration_cast<milliseconds>(now.time_since_epoch()) % 1000).count());
+    return t;
 }
 
 std::string PosixSystemInfo::userName() const {

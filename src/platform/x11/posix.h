@@ -1,7 +1,8 @@
 #pragma once
-// The plain POSIX services: system facts, folders and the single-instance lock.
+// The plain POSIX services: system facts, the clock, folders and the single-instance lock.
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/sysinfo.h"
@@ -24,6 +25,12 @@ public:
 
 private:
     std::string osRelease_;
+};
+
+// The system's wall clock in the local time zone.
+class SystemClock : public Clock {
+public:
+    CaptureTime now() const override;
 };
 
 class PosixFiles : public Files {
