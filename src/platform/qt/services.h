@@ -29,7 +29,8 @@ public:
     bool writeAutostart(const std::string& name, const std::string& executable) override;
     bool removeAutostart(const std::string& name) override;
 
-    // $XDG_CONFIG_HOME/autostart/ (default ~/.config/autostart/), read at each call.
+    // $XDG_CONFIG_HOME/autostart/ (default ~/.config/autostart/), read at each call; "" when
+    // the user has no home at all.
     static std::string autostartFolder();
     // One argument quoted by the desktop-entry Exec rules, then escaped for the file.
     static std::string desktopExecQuote(const std::string& arg);
@@ -89,7 +90,7 @@ public:
     bool registerServer(const std::string& executable) override;
     bool serve(Handlers handlers) override;
 
-    // $XDG_DATA_HOME/dbus-1/services/Vemaris.Application.service
+    // $XDG_DATA_HOME/dbus-1/services/Vemaris.Application.service ("" without any home).
     static std::string activationFile();
 
 private:
