@@ -100,6 +100,7 @@ void CVemarisDlg::initDialog() {
     TitleWindow::showTitle(this);
     trayIcon_ = scheduleIcon();
     d.tray->add(trayIcon_, tooltip());
+    tellIfNoPrivateFolder();
     const auto& key = settings_.captureKey;
     s_.keyHook->setHotKey(key.keyMode, static_cast<std::uint16_t>(key.hotKeyCode),
                           static_cast<std::uint16_t>(key.hotKeyModifiers));
@@ -139,7 +140,7 @@ void CVemarisDlg::scheduleTick() {
     // capture does not push later ticks off the minute boundary.
     if (!ScheduleTimerIsPeriodic(settings_.schedule)) s_.desktop->timers->kill(kScheduleTimerId);
     // The enabled flag is read here, so the tray toggle needs no re-arming.
-    if (ScheduleFires(settings_.schedule, s_.localTime()) && s_.capture.captureJob) s_.capture.captureJob(true);
+    if (ScheduleFires(settings_.schedule, s_.localTime())) runCapture(true);
     if (!shutDown_ && !ScheduleTimerIsPeriodic(settings_.schedule)) armScheduleTimer();
 }
 
@@ -266,7 +267,20 @@ void CVemarisDlg::onTimer(int id) {
     }
     // Manual captures fire once each.
     s_.desktop->timers->kill(id);
-    if (s_.capture.captureJob) s_.capture.captureJob(false);
+    runCapture(false);
+}
+
+void CVemarisDlg::runCapture(bool automatic) {
+    if (!s_.capture.captureJob) return;
+    tellIfNoPrivateFolder();
+    s_.capture.captureJob(automatic);
+}
+
+void CVemarisDlg::tellIfNoPrivateFolder() {
+    // Once per start, as soon as an icon can carry it; asked again before each capture, so a
+    // folder taken away while the program runs is told too.
+    if (privateFolderTold_ || !s_.desktop->files->tempFolder().empty()) return;
+    privateFolderTold_ = s_.desktop->tray->showMessage(kAppTitle, kNoPrivateFolder);
 }
 
 void CVemarisDlg::help(int context, int command) {
