@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
+#include "fsys/folders.h"
 #include "platform/dialogs.h"
 
 namespace vemaris {
@@ -41,13 +41,10 @@ bool IsFile(const std::string& path) {
 }
 
 bool CreateFolderTree(const std::string& path) {
-    bool result = true;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (path[i] != '/') continue;
-        const std::string folder = path.substr(0, i + 1);
-        result = ::mkdir(folder.c_str(), 0777) == 0 || (errno == EEXIST && IsFolder(folder));
-    }
-    return result;
+    const auto lastSlash = path.rfind('/');
+    if (lastSlash == std::string::npos) return true;
+    // Where the last folder stands is what every earlier attempt's outcome comes down to.
+    return fsys::MakeFolderTree(path.substr(0, lastSlash + 1), fsys::kOutputFolderMode);
 }
 
 bool EnsureFolder(const std::string& path) {

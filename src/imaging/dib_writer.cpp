@@ -1,6 +1,5 @@
 #include "imaging/dib_writer.h"
 
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -9,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fsys/file_write.h"
 #include "imaging/byte_order.h"
 #include "imaging/colour_tables.h"
 #include "imaging/dib_format.h"
@@ -72,23 +72,10 @@ void PackRow(const std::uint8_t* src, int width, int bits, const std::uint8_t* l
     }
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, data, size);
+    bool ok = fsys::WriteAll(fd, data, size);
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (::close(fd) != 0) ok = false;

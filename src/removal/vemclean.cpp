@@ -3,7 +3,6 @@
 // its tray icon away before the removal goes on. It reads no arguments and reports nothing.
 #include <xcb/xcb.h>
 
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "fsys/user_folders.h"
 #include "platform/app_identity.h"
 
 namespace {
@@ -180,27 +180,11 @@ void CloseMainWindows()
     xcb_disconnect(c);
 }
 
-// $XDG_CONFIG_HOME, which must be absolute, else ~/.config.
-std::string ConfigHome()
-{
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-        return xdg;
-    }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        const passwd* user = getpwuid(getuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
-    }
-    if (home == nullptr || home[0] == '\0') {
-        return {};
-    }
-    return std::string(home) + "/.config";
-}
-
 // A folder of the entry's name is not the entry and stays.
 void RemoveAutostartEntry()
 {
-    const std::string configHome = ConfigHome();
+    // The same rule the program writes the entry by.
+    const std::string configHome = vemaris::fsys::ConfigHome();
     if (configHome.empty()) {
         return;
     }

@@ -90,6 +90,7 @@ void CVemarisDlg::initDialog() {
     TitleWindow::showTitle(this);
     trayIcon_ = scheduleIcon();
     d.tray->add(trayIcon_, tooltip());
+    tellIfNoPrivateFolder();
     const auto& key = settings_.captureKey;
     s_.keyHook->setHotKey(key.keyMode, static_cast<std::uint16_t>(key.hotKeyCode),
                           static_cast<std::uint16_t>(key.hotKeyModifiers));
@@ -129,7 +130,7 @@ void CVemarisDlg::scheduleTick() {
     // capture does not push later ticks off the minute boundary.
     if (!ScheduleTimerIsPeriodic(settings_.schedule)) s_.desktop->timers->kill(kScheduleTimerId);
     // The enabled flag is read here, so the tray toggle needs no re-arming.
-    if (ScheduleFires(settings_.schedule, s_.desktop->clock->now()) && s_.capture.captureJob) s_.capture.captureJob(true, false);
+    if (ScheduleFires(settings_.schedule, s_.desktop->clock->now())) runCapture(true, false);
     if (!shutDown_ && !ScheduleTimerIsPeriodic(settings_.schedule)) armScheduleTimer();
 }
 
@@ -256,7 +257,20 @@ void CVemarisDlg::onTimer(int id) {
     }
     // Manual captures fire once each.
     s_.desktop->timers->kill(id);
-    if (s_.capture.captureJob) s_.capture.captureJob(false, altKeyCapture_);
+    runCapture(false, altKeyCapture_);
+}
+
+void CVemarisDlg::runCapture(bool automatic, bool altKey) {
+    if (!s_.capture.captureJob) return;
+    tellIfNoPrivateFolder();
+    s_.capture.captureJob(automatic, altKey);
+}
+
+void CVemarisDlg::tellIfNoPrivateFolder() {
+    // Once per start, as soon as an icon can carry it; asked again before each capture, so a
+    // folder taken away while the program runs is told too.
+    if (privateFolderTold_ || !s_.desktop->files->tempFolder().empty()) return;
+    privateFolderTold_ = s_.desktop->tray->showMessage(kAppTitle, kNoPrivateFolder);
 }
 
 void CVemarisDlg::help(int context, int command) {

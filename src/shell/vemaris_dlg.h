@@ -123,6 +123,10 @@ private:
     friend class CVemarisDlgAutoProxy;
     void properties();
     void about();
+    // Runs one capture (false = manual), telling first when it cannot keep its files.
+    void runCapture(bool automatic, bool altKey);
+    // A tray balloon, once, when there is no private temporary folder.
+    void tellIfNoPrivateFolder();
 
     AppSettings settings_;
     std::string settingsPath_;
@@ -136,6 +140,7 @@ private:
     bool altKeyCapture_ = false;
     bool shutDown_ = false;
     bool keyBusyTold_ = false;
+    bool privateFolderTold_ = false;
     int captureTimerId_;
 };
 

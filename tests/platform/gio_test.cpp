@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "fsys/user_folders.h"
 #include "platform/qt/services.h"
 
 namespace fs = std::filesystem;
@@ -135,4 +136,16 @@ TEST(DBusAutomation, ActivationFileStartsTheProgramWithEmbedding) {
               (t.root / "data/dbus-1/services/Vemaris.Application.service").string());
     EXPECT_EQ(slurp(qt::DBusAutomation::activationFile()),
               "[D-BUS Service]\nName=Vemaris.Application\nExec='/opt/it'\\''s here/Vemaris' -Embedding\n");
+}
+
+// Without HOME the entries go where Vemclean looks for them: the passwd home, never "/".
+TEST(GioShell, FoldersWithoutHomeFollowThePasswdHome) {
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    const std::string home = vemaris::fsys::PasswdHome(geteuid());
+    EXPECT_EQ(qt::GioShell::autostartFolder(), home.empty() ? "" : home + "/.config/autostart/");
+    EXPECT_EQ(qt::DBusAutomation::activationFile(),
+              home.empty() ? "" : home + "/.local/share/dbus-1/services/Vemaris.Application.service");
+    EXPECT_EQ(qt::GioShell::autostartFolder(), home.empty() ? "" : vemaris::fsys::ConfigHome() + "/autostart/");
 }

@@ -28,7 +28,7 @@ TEST(RuntimeFolder, UsesAPrivateXdgRuntimeDirWithTrailingSlash) {
     TempDir d;
     chmod(d.path.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", d.path.c_str(), 1);
-    EXPECT_EQ(runtimeFolder(), d.path.string() + "/");
+    EXPECT_EQ(PosixFiles().tempFolder(), d.path.string() + "/");
 }
 
 TEST(RuntimeFolder, RefusesAnOpenOrMissingXdgDirAndMakesItsOwn) {
@@ -36,7 +36,7 @@ TEST(RuntimeFolder, RefusesAnOpenOrMissingXdgDirAndMakesItsOwn) {
     chmod(d.path.c_str(), 0755);
     for (std::string bad : {d.path.string(), std::string("/nonexistent/run"), std::string("relative")}) {
         setenv("XDG_RUNTIME_DIR", bad.c_str(), 1);
-        const std::string got = runtimeFolder();
+        const std::string got = PosixFiles().tempFolder();
         EXPECT_EQ(got, "/tmp/vemaris-" + std::to_string(geteuid()) + "/") << bad;
         struct stat st {};
         ASSERT_EQ(lstat(got.c_str(), &st), 0);
@@ -65,6 +65,32 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstGoes) {
     first.reset();
     FlockInstanceLock third;
     EXPECT_TRUE(third.acquire("Vemaris"));
+}
+
+// With the shared name under /tmp taken by someone else, the lock moves to the private cache
+// folder, and a second process finds it there and is refused.
+TEST(InstanceLock, WorksInTheFallbackFolder) {
+    TempDir d;
+    const vemaris::fsys::RuntimeCandidates candidates{"", (d.path / "tmp-vemaris").string(),
+                                                      (d.path / "home/.cache/vemaris/run").string()};
+    fs::create_directory(d.path / "tmp-vemaris");
+    fs::permissions(d.path / "tmp-vemaris", fs::perms::all);  // anyone's
+    const auto folder = [&] { return vemaris::fsys::ChooseRuntimeFolder(candidates, geteuid()); };
+    ASSERT_EQ(folder(), (d.path / "home/.cache/vemaris/run/").string());
+
+    FlockInstanceLock first(folder);
+    ASSERT_TRUE(first.acquire("Vemaris"));
+    EXPECT_TRUE(fs::exists(d.path / "home/.cache/vemaris/run/Vemaris.lock"));
+    EXPECT_FALSE(fs::exists(d.path / "tmp-vemaris/Vemaris.lock"));
+    pid_t pid = fork();
+    if (pid == 0) {
+        FlockInstanceLock other(folder);
+        _exit(other.acquire("Vemaris") ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the second copy must see the first one's lock";
 }
 
 TEST(InstanceLock, NameCannotLeaveTheFolder) {

@@ -151,6 +151,34 @@ TEST_F(SettingsFile, SaveKeepsTheModeOfTheFileItReplaces) {
     EXPECT_EQ(fs::status(path_).permissions(), static_cast<fs::perms>(0604));
 }
 
+// The user made the file read-only: it stays as it is (root included), and saving says no.
+TEST_F(SettingsFile, ReadOnlyFileIsNotRewritten) {
+    const Bytes previous = SerializeSettings(AppSettings(test::kFolder));
+    Put(path_, previous);
+    fs::permissions(path_, static_cast<fs::perms>(0444));
+    const AppSettings sample = test::Sample();
+    EXPECT_FALSE(sample.SaveSettingsFile(path_));
+    EXPECT_EQ(Get(path_), previous);
+    EXPECT_EQ(fs::status(path_).permissions(), static_cast<fs::perms>(0444));
+    EXPECT_EQ(sample, test::Sample());
+    EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+// A settings file kept elsewhere through a link: the link stays, the file it names is saved.
+TEST_F(SettingsFile, LinkedFileStaysALinkAndItsTargetIsSaved) {
+    const std::string real = dir_ + "/kept/Vemaris.Dat";
+    fs::create_directory(dir_ + "/kept");
+    Put(real, SerializeSettings(AppSettings(test::kFolder)));
+    fs::permissions(real, static_cast<fs::perms>(0600));
+    fs::create_symlink("kept/Vemaris.Dat", path_);
+    ASSERT_TRUE(test::Sample().SaveSettingsFile(path_));
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(Get(real), SerializeSettings(test::Sample()));
+    EXPECT_EQ(fs::status(real).permissions(), static_cast<fs::perms>(0600));
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_ + "/kept"), fs::directory_iterator())),
+              1u);
+}
+
 TEST_F(SettingsFile, SettingsFolderFallsBackToTheDataFolder) {
     EXPECT_EQ(SettingsFolder(dir_), dir_);
     EXPECT_EQ(SettingsFilePath("/opt"), "/opt/Vemaris.Dat");

@@ -429,6 +429,45 @@ TEST_F(MainWindowTest, KeyHeldByAnotherProgramIsToldOnceInABalloonNamingTheKey) 
     EXPECT_TRUE(fake.timers->running.count(10000) == 0);
 }
 
+TEST_F(MainWindowTest, NoPrivateTemporaryFolderIsToldOnceInABalloon) {
+    const std::string text =
+        "作業用の一時フォルダーを作成できないため、キャプチャーしてもBMPファイルの保存、"
+        "クリップボードへのコピー、印刷ができません。/tmp とホームフォルダーの権限を確認してください。";
+    struct Case {
+        const char* name;
+        bool iconAtStart;      // whether the tray can show the balloon at start-up
+        std::size_t atStart;   // balloons after start-up
+    };
+    for (const Case c : {Case{"icon at start", true, 1}, Case{"no icon until later", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        fake.tray->messages.clear();
+        fake.tray->result = c.iconAtStart;
+        fake.files->temp = "";
+        captures.clear();
+        Start();
+        EXPECT_EQ(fake.tray->messages.size(), c.atStart);
+        fake.tray->shown = true;
+        // Each capture still runs; the user hears of the loss once.
+        dlg->onCommand(kCmdCapture);
+        ASSERT_TRUE(fake.timers->fire(10000));
+        dlg->onCommand(kCmdCapture);
+        ASSERT_TRUE(fake.timers->fire(10001));
+        EXPECT_EQ(captures, (std::vector<bool>{false, false}));
+        ASSERT_EQ(fake.tray->messages.size(), 1u);
+        EXPECT_EQ(fake.tray->messages[0].title, "ヴェマリス");
+        EXPECT_EQ(fake.tray->messages[0].text, text);
+        dlg.reset();
+    }
+}
+
+TEST_F(MainWindowTest, UsablePrivateTemporaryFolderTellsNothing) {
+    Start();
+    dlg->onCommand(kCmdCapture);
+    ASSERT_TRUE(fake.timers->fire(10000));
+    EXPECT_EQ(captures, std::vector<bool>{false});
+    EXPECT_TRUE(fake.tray->messages.empty());
+}
+
 class NoHelp : public platform::Help {
 public:
     std::vector<int> asked;

@@ -19,21 +19,15 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sys/stat.h>
+
+#include "fsys/file_write.h"
+#include "fsys/folders.h"
+#include "fsys/user_folders.h"
 
 namespace vemaris::platform::qt {
 
 namespace {
-std::string envOr(const char* name, const std::string& fallback) {
-    const char* v = std::getenv(name);
-    return v && *v == '/' ? std::string(v) : fallback;
-}
-std::string home() {
-    const char* h = std::getenv("HOME");
-    return h ? h : "";
-}
-
 bool launchUriOf(const std::string& path) {
     GFile* f = g_file_new_for_path(path.c_str());
     char* uri = g_file_get_uri(f);
@@ -45,26 +39,8 @@ bool launchUriOf(const std::string& path) {
     return ok;
 }
 
-// Writes the whole text to `path` through a temporary file and a rename.
-bool writeFileAtomically(const std::string& path, const std::string& text) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool makeFolders(const std::string& dir) {
-    return g_mkdir_with_parents(dir.c_str(), 0700) == 0;
+    return fsys::MakeFolderTree(dir, fsys::kPrivateFolderMode);
 }
 } // namespace
 
@@ -117,7 +93,8 @@ bool GioShell::associatedApp(const std::string& file, AssociatedApp& app) {
 }
 
 std::string GioShell::autostartFolder() {
-    return envOr("XDG_CONFIG_HOME", home() + "/.config") + "/autostart/";
+    const std::string config = fsys::ConfigHome();
+    return config.empty() ? std::string() : config + "/autostart/";
 }
 
 std::string GioShell::desktopExecQuote(const std::string& arg) {
@@ -139,14 +116,15 @@ std::string GioShell::desktopExecQuote(const std::string& arg) {
 
 bool GioShell::writeAutostart(const std::string& name, const std::string& executable) {
     const std::string dir = autostartFolder();
-    if (!makeFolders(dir)) return false;
+    if (dir.empty() || !makeFolders(dir)) return false;
     const std::string text = "[Desktop Entry]\nType=Application\nName=" + name +
                              "\nExec=" + desktopExecQuote(executable) + "\n";
-    return writeFileAtomically(dir + name + ".desktop", text);
+    return fsys::ReplaceFile(dir + name + ".desktop", text);
 }
 
 bool GioShell::removeAutostart(const std::string& name) {
-    return ::unlink((autostartFolder() + name + ".desktop").c_str()) == 0;
+    const std::string dir = autostartFolder();
+    return !dir.empty() && ::unlink((dir + name + ".desktop").c_str()) == 0;
 }
 
 bool GioShell::autostartExists(const std::string& name) {
@@ -250,18 +228,19 @@ DBusAutomation::~DBusAutomation() {
 }
 
 std::string DBusAutomation::activationFile() {
-    return envOr("XDG_DATA_HOME", home() + "/.local/share") + "/dbus-1/services/" + kAutomationName + ".service";
+    const std::string data = fsys::DataHome();
+    return data.empty() ? std::string() : data + "/dbus-1/services/" + kAutomationName + ".service";
 }
 
 bool DBusAutomation::registerServer(const std::string& executable) {
     if (executable.empty()) return false;
     const std::string file = activationFile();
-    if (!makeFolders(file.substr(0, file.find_last_of('/')))) return false;
+    if (file.empty() || !makeFolders(file.substr(0, file.find_last_of('/')))) return false;
     // The bus splits Exec with shell quoting rules: single quotes keep the path whole.
     std::string quoted = "'";
     for (char c : executable) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     quoted += "'";
-    return writeFileAtomically(file, std::string("[D-BUS Service]\nName=") + kAutomationName + "\nExec=" + quoted +
+    return fsys::ReplaceFile(file, std::string("[D-BUS Service]\nName=") + kAutomationName + "\nExec=" + quoted +
                                          " -Embedding\n");
 }
 

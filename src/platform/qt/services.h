@@ -31,7 +31,8 @@ public:
     bool removeAutostart(const std::string& name) override;
     bool autostartExists(const std::string& name) override;
 
-    // $XDG_CONFIG_HOME/autostart/ (default ~/.config/autostart/), read at each call.
+    // $XDG_CONFIG_HOME/autostart/ (default ~/.config/autostart/), read at each call; "" when
+    // the user has no home at all.
     static std::string autostartFolder();
     // One argument quoted by the desktop-entry Exec rules, then escaped for the file.
     static std::string desktopExecQuote(const std::string& arg);
@@ -91,7 +92,7 @@ public:
     bool registerServer(const std::string& executable) override;
     bool serve(Handlers handlers) override;
 
-    // $XDG_DATA_HOME/dbus-1/services/Vemaris.Application.service
+    // $XDG_DATA_HOME/dbus-1/services/Vemaris.Application.service ("" without any home).
     static std::string activationFile();
 
 private:

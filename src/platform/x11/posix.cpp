@@ -20,17 +20,6 @@
 namespace vemaris::platform::posix {
 
 namespace {
-bool privateFolderOfOurs(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-           (st.st_mode & 077) == 0;
-}
-
-std::string withSlash(std::string s) {
-    if (s.empty() || s.back() != '/') s += '/';
-    return s;
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;
@@ -38,14 +27,6 @@ std::string readFile(const std::string& path) {
     return ss.str();
 }
 } // namespace
-
-std::string runtimeFolder() {
-    if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/' && privateFolderOfOurs(x))
-        return withSlash(x);
-    const std::string own = "/tmp/vemaris-" + std::to_string(geteuid());
-    if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    return privateFolderOfOurs(own) ? own + "/" : std::string();
-}
 
 std::string prettyNameFromOsRelease(const std::string& text) {
     std::istringstream in(text);
@@ -143,7 +124,7 @@ FlockInstanceLock::~FlockInstanceLock() {
 
 bool FlockInstanceLock::acquire(const std::string& name) {
     if (fd_ >= 0) return true;
-    const std::string dir = runtimeFolder();
+    const std::string dir = folder_();
     std::string safe = name;  // a name never steps out of the folder
     for (char& c : safe)
         if (c == '/') c = '_';

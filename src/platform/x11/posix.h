@@ -1,18 +1,15 @@
 #pragma once
 // The plain POSIX services: system facts, the clock, folders and the single-instance lock.
+#include <functional>
 #include <string>
 
+#include "fsys/runtime_folder.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/sysinfo.h"
 
 namespace vemaris::platform::posix {
-
-// The user's private runtime folder ending with "/": $XDG_RUNTIME_DIR when it is a folder
-// of ours, else /tmp/vemaris-<uid>/ created with mode 0700 (and refused when someone else
-// owns it or it is a link). "" when neither can be had.
-std::string runtimeFolder();
 
 class PosixSystemInfo : public SystemInfo {
 public:
@@ -35,7 +32,7 @@ public:
 
 class PosixFiles : public Files {
 public:
-    std::string tempFolder() override { return runtimeFolder(); }
+    std::string tempFolder() override { return fsys::RuntimeFolder(); }
     std::string executablePath() override;
     bool isRemovable(const std::string& path) override;
 };
@@ -44,13 +41,16 @@ public:
 // process (or of this object).
 class FlockInstanceLock : public InstanceLock {
 public:
-    FlockInstanceLock() = default;
+    // `folder` gives the folder to lock in, ending with "/" ("" when there is none).
+    explicit FlockInstanceLock(std::function<std::string()> folder = fsys::RuntimeFolder)
+        : folder_(std::move(folder)) {}
     ~FlockInstanceLock() override;
     FlockInstanceLock(const FlockInstanceLock&) = delete;
     FlockInstanceLock& operator=(const FlockInstanceLock&) = delete;
     bool acquire(const std::string& name) override;
 
 private:
+    std::function<std::string()> folder_;
     int fd_ = -1;
 };
 
