@@ -128,7 +128,7 @@ TEST(QtDialogs, FilterFormBecomesQtForm) {
 // A box or dialog belongs to the modal window on top (the sheet), else to the main window, and
 // takes the stay-on-top hint of the window it belongs to.
 TEST(QtDialogs, OwnerIsTheModalWindowOnTopAndItsLayerIsFollowed) {
-    app();
+    App();
     QWidget main;
     EXPECT_EQ(qt::DialogOwner(&main), &main);
     EXPECT_EQ(qt::DialogOwner(nullptr), nullptr);
