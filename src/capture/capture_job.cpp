@@ -43,11 +43,11 @@ void CopyFileReplacing(const std::string& from, const std::string& to) {
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
 }
 
-// The screen's pixels, or no picture when the region cannot give one or memory runs out.
-Picture Grab(platform::Screen& screen, const platform::Rect& copied, const platform::Rect& primary) {
-    if (!CanGrab(copied, primary)) return Picture();
+// The screen's pixels, or no picture when the area cannot give one or memory runs out.
+Picture Grab(platform::Screen& screen, const CaptureArea& area) {
+    if (!area.grabbable) return Picture();
     try {
-        return screen.grab(copied);
+        return screen.grab(area.copied);
     } catch (const std::bad_alloc&) {
         return Picture();
     }
@@ -108,6 +108,7 @@ CaptureArea CaptureJob::ChooseArea(bool automatic, bool altKey) {
     } else {
         a.capture = a.copied = primary;
     }
+    a.grabbable = CanGrab(a.copied, primary);
     return a;
 }
 
@@ -189,7 +190,7 @@ void CaptureJob::Run(bool automatic, bool altKey) {
 
     const Point firstReading = services_.cursor.position();
     const CaptureArea area = ChooseArea(automatic, altKey);
-    Picture picture = Grab(services_.screen, area.copied, services_.screen.primaryRect());
+    Picture picture = Grab(services_.screen, area);
     DrawCursor(picture, area, firstReading);
 
     const CaptureTime time = services_.clock.now();

@@ -63,6 +63,7 @@ struct CaptureArea {
     int area = 0;             // 0 desktop, 1 active window, 2 user rectangle
     platform::Rect capture;   // decides whether the cursor is drawn
     platform::Rect copied;    // screen region copied; its top-left is the picture origin
+    bool grabbable = false;   // CanGrab(copied, the primary screen)
 };
 
 // Whether the copied region gives a picture at all. A user rectangle comes from the settings file
@@ -91,7 +92,7 @@ public:
     void RaisePreviousWindow();
 
     // The area of a job: the chosen mode (with the Windows-standard key mode's override), the
-    // capture rectangle and the copied region.
+    // capture rectangle, the copied region and whether it gives a picture.
     CaptureArea ChooseArea(bool automatic, bool altKey);
 
 private:
