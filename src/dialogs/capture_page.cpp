@@ -23,9 +23,9 @@ namespace {
 constexpr int kBits[] = {1, 4, 8, 16, 24, 32};
 
 enum : int {
-    kAreaDesktop = 1000,
-    kAreaActive = 1001,
-    kAreaUser = 1030,
+    kAreaDesktopRadio = 1000,
+    kAreaActiveRadio = 1001,
+    kAreaUserRadio = 1030,
     kScreenSize = 1021,
     kPosText = 1031,
     kSizeText = 1032,
@@ -67,9 +67,9 @@ CCaptuerPage::CCaptuerPage(const SheetServices& services, QWidget* parent)
 
 void CCaptuerPage::CreateControls(const DialogUnits& du) {
     AddGroup("領域", {7, 4, 245, 108});
-    AddRadio(kAreaDesktop, "デスクトップ全体", {16, 16, 90, 10}, true);
-    AddRadio(kAreaActive, "アクティブウィンドウ", {16, 29, 90, 10}, false);
-    AddRadio(kAreaUser, "ユーザ任意", {16, 42, 90, 10}, false);
+    AddRadio(kAreaDesktopRadio, "デスクトップ全体", {16, 16, 90, 10}, true);
+    AddRadio(kAreaActiveRadio, "アクティブウィンドウ", {16, 29, 90, 10}, false);
+    AddRadio(kAreaUserRadio, "ユーザ任意", {16, 42, 90, 10}, false);
     AddText(kScreenSize, "(1280 × 1024)", {110, 17, 130, 9});
     AddText(kPosText, "位置", {28, 59, 24, 9});
     AddText(kSizeText, "サイズ", {28, 76, 24, 9});
@@ -109,7 +109,7 @@ void CCaptuerPage::CreateControls(const DialogUnits& du) {
     AddRadio(1009, "16777216色(24bit)", {140, 199, 105, 10}, false);
     AddRadio(1010, "4294967296色(32bit)", {140, 210, 105, 10}, false);
 
-    for (int id : {kAreaDesktop, kAreaActive, kAreaUser})
+    for (int id : {kAreaDesktopRadio, kAreaActiveRadio, kAreaUserRadio})
         connect(ControlAs<QRadioButton>(id), &QRadioButton::clicked, this, [this] { OnArea(); });
     connect(ControlAs<QPushButton>(kSetOnScreen), &QPushButton::clicked, this,
             [this] { OnSetOnScreen(); });
@@ -120,7 +120,7 @@ void CCaptuerPage::DoDataExchange(CDataExchange& dx) {
     dx.Check(kJpeg, work.jpeg);
     dx.Check(kClipboard, work.clipboard);
     dx.Radio(kColor1, work.colorIndex);
-    dx.Radio(kAreaDesktop, work.area);
+    dx.Radio(kAreaDesktopRadio, work.area);
     dx.Int(kX, work.x);
     dx.Int(kY, work.y);
     dx.Int(kW, work.w);
