@@ -13,11 +13,15 @@ _dt_wm_ready() {
   local w; w=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/{print $NF}')
   [[ -n $w ]] && xprop -id "$w" _NET_WM_NAME | grep -q Openbox
 }
+# The first display number with no server: a lock whose process is gone is cleared, if this user
+# may (kill -0 cannot tell, since another user's server refuses the signal, so ps decides).
 _dt_free_display() {
   local n=99
-  while [[ -e /tmp/.X$n-lock ]]; do
-    if ! kill -0 "$(tr -d ' ' </tmp/.X$n-lock)" 2>/dev/null; then
-      rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"; break
+  while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do
+    if ! ps -p "$(tr -d ' ' </tmp/.X$n-lock 2>/dev/null)" >/dev/null 2>&1 &&
+       rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n" 2>/dev/null &&
+       [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then
+      break
     fi
     n=$((n + 1))
   done
@@ -139,6 +143,9 @@ desktop_up() {
   Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$d/xvfb.log" 2>&1 &
   echo $! > "$d/xvfb.pid"
   _dt_wait 15 xdpyinfo || { cat "$d/xvfb.log"; return 1; }
+  # Another server on the same number would answer too: the display's lock must name ours.
+  [[ $(tr -d ' ' </tmp/.X${DISPLAY#:}-lock) == "$(cat "$d/xvfb.pid")" ]] ||
+    { echo "desktop: $DISPLAY belongs to another server" >&2; cat "$d/xvfb.log" >&2; return 1; }
   setxkbmap -option srvrkeys:none
 
   # The folders before the bus: it reads its activation files from $XDG_DATA_HOME/dbus-1/services
