@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../desktop_test_support.h"
 #include "imaging/dib_writer.h"
 #include "platform/fake/fake_messages.h"
 #include "platform/qt/services.h"
@@ -33,9 +34,7 @@ namespace {
 using vemaris::PrintSettings;
 using vemaris::platform::Rect;
 
-#define NEED_PDF_PRINTER()                                                                      \
-    if (!std::getenv("VEMARIS_TEST_DESKTOP")) GTEST_SKIP() << "needs the test desktop";         \
-    if (!std::getenv("VEMARIS_PDF_DIR")) GTEST_SKIP() << "no CUPS PDF printer in this desktop"
+#define NEED_PDF_PRINTER() NEED_SERVICE(std::getenv("VEMARIS_PDF_DIR"), "the CUPS PDF printer")
 
 QApplication& App() {
     static int argc = 1;
