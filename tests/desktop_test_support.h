@@ -13,6 +13,12 @@
 #define NEED_DESKTOP() \
     if (!std::getenv("VEMARIS_TEST_DESKTOP")) GTEST_SKIP() << "needs the test desktop (scripts/lib/desktop.sh)"
 
+// A service the test desktop starts (desktop_up fails without it). Inside the desktop a missing
+// one fails the test, which would prove nothing by skipping; outside, the test skips.
+#define NEED_SERVICE(up, what) \
+    NEED_DESKTOP();            \
+    if (!(up)) FAIL() << what << " is missing from the test desktop"
+
 namespace vemaris::test {
 
 // Runs the event loop until done() or a generous limit (a hang guard, not a speed check).

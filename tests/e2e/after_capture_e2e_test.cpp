@@ -155,7 +155,7 @@ protected:
 } // namespace
 
 TEST_F(AfterCaptureE2E, AlarmPlaysOnTheSoundServerBeepsWithoutAFileAndStopsOnClose) {
-    if (!SoundServer()) GTEST_SKIP() << "no sound server in this desktop";
+    NEED_SERVICE(SoundServer(), "the sound server");
     vemaris::platform::qt::CanberraSound sound;
     CSoundPlayer player(sound);
     const std::string first = folder + "/alarm one.wav", second = folder + "/alarm two.wav";

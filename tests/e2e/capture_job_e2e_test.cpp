@@ -327,8 +327,8 @@ TEST(CaptureE2E, EachDepthGivesTheSameReducedColoursInFileAndClipboard) {
     EXPECT_EQ(s.save.nextNumber, 7);
 }
 
-// Measurements, run by hand (--gtest_also_run_disabled_tests): they print figures and check
-// nothing about speed.
+// Measurements, run by hand or by scripts/measure (--gtest_also_run_disabled_tests): they print
+// figures and check nothing about speed; the soak checks that nothing leaks.
 namespace {
 double medianMs(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -434,21 +434,50 @@ TEST(CaptureE2E, DISABLED_LatencyAgainstTheInProcessFloor) {
               << "\n";
 }
 
-TEST(CaptureE2E, DISABLED_SoakTwoThousandCaptures) {
+// Captures the whole desktop to BMP, JPEG and the clipboard over and over (VEMARIS_SOAK_CAPTURES
+// times, 2,000 unless told): after a warm-up, resident memory, open files and the shared-memory
+// segment the grabs use must stay as they were.
+TEST(CaptureE2E, DISABLED_SoakManyCaptures) {
     NEED_DESKTOP();
+    const char* told = std::getenv("VEMARIS_SOAK_CAPTURES");
+    const int captures = told ? std::atoi(told) : 2000;
+    constexpr int kWarmUp = 100;
+    ASSERT_GT(captures, kWarmUp);
     Rig rig;
     AppSettings& s = rig.host.live;
-    s.capture.area = 0;
+    s.capture.area = vemaris::kAreaDesktop;
     s.capture.colorBits = 24;
     s.capture.outputBmp = s.capture.outputJpeg = s.capture.outputClipboard = 1;
-    s.save.fileMode = 0;
+    s.save.fileMode = vemaris::kFileSingleName;
     std::cout << "before: " << resources() << "\n";
     QElapsedTimer t;
     t.start();
-    for (int i = 1; i <= 2000; ++i) {
+    long warmKb = 0, peakKb = 0;
+    int warmFds = 0, maxFds = 0, minFds = 0;
+    for (int i = 1; i <= captures; ++i) {
         rig.job->Run(true, false);
         QCoreApplication::processEvents();
-        if (i == 50 || i == 1000) std::cout << "after " << i << ": " << resources() << "\n";
+        if (i == kWarmUp) {
+            warmKb = peakKb = residentKb();
+            warmFds = maxFds = minFds = openFiles();
+            EXPECT_EQ(ownShmSegments(), 1) << "after the warm-up";
+        }
+        if (i > kWarmUp && i % 100 == 0) {
+            peakKb = std::max(peakKb, residentKb());
+            maxFds = std::max(maxFds, openFiles());
+            minFds = std::min(minFds, openFiles());
+        }
+        if (i == kWarmUp || i % 1000 == 0) std::cout << "after " << i << ": " << resources() << "\n";
     }
-    std::cout << "after 2000: " << resources() << "; " << t.elapsed() / 1000 << " s in all\n";
+    const long endKb = residentKb();
+    std::cout << "after " << captures << ": " << resources() << "; " << t.elapsed() / 1000
+              << " s in all; resident growth after the warm-up " << endKb - warmKb << " kB (peak "
+              << peakKb - warmKb << " kB)\n";
+    EXPECT_LT(peakKb - warmKb, 5 * 1024) << "resident memory grew";
+    EXPECT_LT(endKb - warmKb, 5 * 1024) << "resident memory grew";
+    EXPECT_EQ(maxFds, warmFds) << "open files grew";
+    EXPECT_EQ(minFds, warmFds);
+    EXPECT_EQ(openFiles(), warmFds);
+    EXPECT_EQ(ownShmSegments(), 1) << "the grabs must reuse one shared-memory segment";
+    EXPECT_FALSE(s.lastBmpFile.empty());
 }

@@ -12,7 +12,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTransform>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../desktop_test_support.h"
 #include "imaging/dib_writer.h"
 #include "platform/fake/fake_messages.h"
 #include "platform/qt/services.h"
@@ -36,9 +36,7 @@ using vemaris::PrintSettings;
 using vemaris::test::App;
 using vemaris::platform::Rect;
 
-#define NEED_PDF_PRINTER()                                                                      \
-    if (!std::getenv("VEMARIS_TEST_DESKTOP")) GTEST_SKIP() << "needs the test desktop";         \
-    if (!std::getenv("VEMARIS_PDF_DIR")) GTEST_SKIP() << "no CUPS PDF printer in this desktop"
+#define NEED_PDF_PRINTER() NEED_SERVICE(std::getenv("VEMARIS_PDF_DIR"), "the CUPS PDF printer")
 
 constexpr int kRenderDpi = 100;
 
@@ -64,25 +62,13 @@ std::string WriteQuadrantBmp(const QString& folder, int width, int height) {
     return path;
 }
 
-// Where cups-pdf puts its files: the test desktop's folder, and the one the running cupsd was
-// configured with (another test desktop may have started the shared cupsd).
-std::vector<QString> PdfFolders() {
-    std::vector<QString> folders{QString::fromLocal8Bit(std::getenv("VEMARIS_PDF_DIR"))};
-    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (conf.open(QIODevice::ReadOnly)) {
-        const auto m = QRegularExpression(QStringLiteral("(?m)^Out\\s+(/\\S+)\\s*$"))
-                           .match(QString::fromLocal8Bit(conf.readAll()));
-        if (m.hasMatch() && m.captured(1) != folders[0]) folders.push_back(m.captured(1));
-    }
-    return folders;
-}
-
 // The printer's PDFs of our document name, by path.
 std::set<QString> VemarisPdfs() {
     std::set<QString> out;
-    for (const QString& folder : PdfFolders())
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("Vemaris-job_*.pdf")}, QDir::Files))
-            out.insert(folder + QLatin1Char('/') + name);
+    // The test desktop's own printer writes there and nowhere else.
+    const QString folder = QString::fromLocal8Bit(std::getenv("VEMARIS_PDF_DIR"));
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("Vemaris-job_*.pdf")}, QDir::Files))
+        out.insert(folder + QLatin1Char('/') + name);
     return out;
 }
 
@@ -117,7 +103,7 @@ bool Near(QRgb a, QRgb b) {
 }
 
 // Waits for a new PDF of the printer whose page shows the quadrant picture; returns its
-// rendering. Other test desktops may print at the same time, so the page content decides.
+// rendering. Other tests may print at the same time, so the page content decides.
 QImage AwaitPrintedPage(const std::set<QString>& before, const QString& scratch) {
     QElapsedTimer t;
     t.start();

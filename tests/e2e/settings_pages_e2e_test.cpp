@@ -24,7 +24,7 @@ using test::StreamPlaying;
 TEST(AlarmPageE2e, TestPlaysOnTheSinkAndChangingTheTabStopsIt) {
     NEED_DESKTOP();
     App();
-    if (!SoundServer()) GTEST_SKIP() << "no sound server";
+    NEED_SERVICE(SoundServer(), "the sound server");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string tone = dir.path().toStdString() + "/試験 音.wav";

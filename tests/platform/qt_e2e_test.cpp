@@ -120,7 +120,7 @@ TEST(QtTray, IconAppearsInTheTrayHostAndClicksReachTheHandler) {
 TEST(QtPrinters, PageOnTheDefaultPdfPrinterBecomesAPdf) {
     NEED_DESKTOP();
     const char* out = std::getenv("VEMARIS_PDF_DIR");
-    if (!out) GTEST_SKIP() << "no CUPS in this desktop";
+    NEED_SERVICE(out, "the CUPS PDF printer");
     App();
     qt::QtPrinters printers;
     auto job = printers.defaultPrinter();
@@ -169,7 +169,7 @@ std::string makeTone(const std::string& name) {
 
 TEST(CanberraSound, PlaysOnTheSinkAndTheNextPlayCutsItOff) {
     NEED_DESKTOP();
-    if (!pulseUp()) GTEST_SKIP() << "no sound server";
+    NEED_SERVICE(pulseUp(), "the sound server");
     App();
     const std::string a = makeTone("vemaris-tone-a.wav"), b = makeTone("vemaris-tone-b.wav");
     ASSERT_TRUE(fs::exists(a) && fs::exists(b));

@@ -117,7 +117,7 @@ TEST(AlarmPageRender, RendersAtItsRealSize) {
     page.work.soundFile = "/usr/share/sounds/alsa/Front_Center.wav";
     page.Activate();
     page.show();
-    ASSERT_TRUE(test::RenderPng(&page, QStringLiteral("alarm-page")));
+    test::ExpectRendering(&page, QStringLiteral("alarm-page"), 259, 225);
 }
 
 } // namespace

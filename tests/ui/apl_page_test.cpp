@@ -232,11 +232,11 @@ TEST(AplPageRender, RendersAtItsRealSize) {
     page.work = {1, 1, 0, 1, "", "/usr/bin/ristretto"};
     page.Activate();
     page.show();
-    ASSERT_TRUE(test::RenderPng(&page, QStringLiteral("apl-page")));
+    test::ExpectRendering(&page, QStringLiteral("apl-page"), 259, 229);
     CAplRegistDlg dlg(&fakes.dialogs);
     dlg.setPath("/usr/bin/ristretto");
     dlg.show();
-    ASSERT_TRUE(test::RenderPng(&dlg, QStringLiteral("apl-regist-dlg")));
+    test::ExpectRendering(&dlg, QStringLiteral("apl-regist-dlg"), 250, 52);
 }
 
 } // namespace

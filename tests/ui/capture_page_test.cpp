@@ -233,7 +233,9 @@ TEST_F(RegionWindowTest, PressOutsideTheGripDoesNotResize) {
 }
 
 TEST_F(RegionWindowTest, Renders) {
-    ASSERT_TRUE(test::RenderPng(window.get(), QStringLiteral("region-window")));
+    // Opened on 100,80-500,380: the picture is what the frame leaves of 400 x 300.
+    const QSize frame = window->frameGeometry().size() - window->size();
+    test::ExpectRendering(window.get(), QStringLiteral("region-window"), QSize(400, 300) - frame);
 }
 
 TEST(CapturePageRender, RendersAtItsRealSize) {
@@ -242,7 +244,7 @@ TEST(CapturePageRender, RendersAtItsRealSize) {
     CCaptuerPage page(fakes.services());
     page.Activate();
     page.show();
-    ASSERT_TRUE(test::RenderPng(&page, QStringLiteral("capture-page")));
+    test::ExpectRendering(&page, QStringLiteral("capture-page"), 259, 229);
 }
 
 } // namespace

@@ -186,7 +186,7 @@ TEST(HotKeyPageRender, RendersAtItsRealSize) {
     page.work.delayed = 1;
     page.Activate();
     page.show();
-    ASSERT_TRUE(test::RenderPng(&page, QStringLiteral("hotkey-page")));
+    test::ExpectRendering(&page, QStringLiteral("hotkey-page"), 259, 229);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST(OptionPageRender, RendersAtItsRealSize) {
     COptionPage page(fakes.services());
     page.Activate();
     page.show();
-    ASSERT_TRUE(test::RenderPng(&page, QStringLiteral("option-page")));
+    test::ExpectRendering(&page, QStringLiteral("option-page"), 255, 159);
 }
 
 } // namespace

@@ -180,14 +180,14 @@ TEST(PrintPageRender, RendersAtItsRealSize) {
     CPrintPage page(fakes.services());
     page.Activate();
     page.show();
-    ASSERT_TRUE(test::RenderPng(&page, QStringLiteral("print-page")));
+    test::ExpectRendering(&page, QStringLiteral("print-page"), 259, 229);
     page.work.sizeMode = 1;
     page.work.autoOrientation = 1;
     ASSERT_TRUE(page.Leave());
     page.work.sizeMode = 1;
     page.work.autoOrientation = 1;
     page.Activate();
-    ASSERT_TRUE(test::RenderPng(&page, QStringLiteral("print-page-fit-auto")));
+    test::ExpectRendering(&page, QStringLiteral("print-page-fit-auto"), 259, 229);
 }
 
 } // namespace

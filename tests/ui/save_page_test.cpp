@@ -208,7 +208,7 @@ TEST(SavePageRender, RendersAtItsRealSize) {
     page.work.jpegFolder = "/home/user/画像/キャプチャー";
     page.Activate();
     page.show();
-    ASSERT_TRUE(test::RenderPng(&page, QStringLiteral("save-page")));
+    test::ExpectRendering(&page, QStringLiteral("save-page"), 259, 225);
 }
 
 } // namespace
