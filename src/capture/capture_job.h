@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "capture/capture_time.h"
+#include "platform/capture_time.h"
 #include "imaging/picture.h"
 #include "platform/desktop.h"
 #include "platform/geometry.h"

@@ -2,7 +2,7 @@
 // Output file names: one fixed name, or a prefix with a sequence number or the capture time.
 #include <string>
 
-#include "capture/capture_time.h"
+#include "platform/capture_time.h"
 
 namespace vemaris {
 

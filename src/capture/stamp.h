@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "capture/capture_time.h"
+#include "platform/capture_time.h"
 
 namespace vemaris {
 namespace platform {

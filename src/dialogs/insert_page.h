@@ -3,7 +3,7 @@
 // background colour, with a preview of the text as a capture would expand it.
 #include <string>
 
-#include "capture/capture_time.h"
+#include "platform/capture_time.h"
 #include "dialogs/property_page.h"
 #include "settings/settings.h"
 

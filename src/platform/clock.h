@@ -1,7 +1,7 @@
 #pragma once
 // The wall clock. Everything that reads the time of the moment (the schedule tick, the capture,
 // the stamp preview of the settings sheet) reads it here, so tests set one fake.
-#include "capture/capture_time.h"
+#include "platform/capture_time.h"
 
 namespace vemaris::platform {
 

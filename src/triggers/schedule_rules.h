@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/capture_time.h"
+#include "platform/capture_time.h"
 #include "settings/settings.h"
 
 namespace vemaris {

@@ -1,5 +1,5 @@
 #pragma once
-// Local date and time as plain fields, as the clock (platform/clock.h) reads it. A capture takes
+// Local date and time as plain fields, as the clock (clock.h beside this) reads it. A capture takes
 // it once and hands the same value to the stamp and to both output names, so a BMP and a JPEG of
 // one capture match.
 #include <compare>
