@@ -17,20 +17,6 @@ namespace {
 constexpr const char* kFileName = "Vemaris.Dat";
 constexpr std::size_t kBufferSize = 4096;
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 class FileSink final : public ByteSink {
 public:
     explicit FileSink(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
@@ -124,7 +110,7 @@ bool ReplaceFile(const std::string& path, const std::function<bool(ByteSink&)>& 
 }
 
 bool AppSettings::LoadSettings(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    fsys::Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         // A missing file is created empty (the next save fills it); nothing to read.
         if (errno == ENOENT) {

@@ -62,6 +62,9 @@ inline int CountWindows(const QString& name, const QString& size) {
 }
 
 // The visible windows whose title is exactly `title`, as xdotool ids.
+// The settings sheet's caption.
+inline const QString kSheetTitle = QStringLiteral("ヴェマリス");
+
 inline QStringList VisibleWindows(const QString& title) {
     const QString out = RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                             QStringLiteral("--name"),
@@ -177,23 +180,47 @@ protected:
         return QImage(file);
     }
     // Clicks on the icon where it is now (the tray host may have moved it).
-    void Click(Geometry icon, int button, int times = 1) {
-        if (const Geometry now = WaitForIcon(); now.valid()) icon = now;
+    void Click(Geometry at, int button, int times = 1) {
+        if (const Geometry now = WaitForIcon(); now.valid()) at = now;
         // Qt's tray turns a second press within the double-click time into a double click:
         // leave a pause before each click or pair.
         Pause(600);
-        Xdo({QStringLiteral("mousemove"), QString::number(icon.x + icon.w / 2), QString::number(icon.y + icon.h / 2),
+        Xdo({QStringLiteral("mousemove"), QString::number(at.x + at.w / 2), QString::number(at.y + at.h / 2),
              QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
              QStringLiteral("80"), QString::number(button)});
     }
-    void RightClick(const Geometry& icon) { Click(icon, 3); }
-    void DoubleClick(const Geometry& icon) { Click(icon, 1, 2); }
+    void RightClick(const Geometry& at) { Click(at, 3); }
+    void DoubleClick(const Geometry& at) { Click(at, 1, 2); }
     // Chooses a tray menu item by its mnemonic key.
-    void MenuCommand(const Geometry& icon, const QString& key) {
-        RightClick(icon);
+    void MenuCommand(const Geometry& at, const QString& key) {
+        RightClick(at);
         ASSERT_TRUE(WaitFor([&] { return FindWindow(QStringLiteral("トレイ"), {}).valid(); }));
         Xdo({QStringLiteral("key"), key});
         ASSERT_TRUE(WaitFor([&] { return !FindWindow(QStringLiteral("トレイ"), {}).valid(); }));
+    }
+    // The program running with its icon shown and its keys grabbed; `edit` as for WriteSettings.
+    QProcess* StartReady(const std::function<void(AppSettings&)>& edit) {
+        WriteSettings(edit);
+        QProcess* vm = Start();
+        icon = WaitForIcon();
+        EXPECT_TRUE(icon.valid());
+        Pause(500);  // the hook grabs just after the icon is added
+        return vm;
+    }
+    // Opens the settings sheet from the icon; the sheet's window id.
+    QString OpenSheet() {
+        DoubleClick(icon);
+        QStringList sheets;
+        EXPECT_TRUE(WaitFor([&] { return (sheets = VisibleWindows(kSheetTitle)).size() == 1; }));
+        const QString id = sheets.value(0);
+        EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == id; }));
+        return id;
+    }
+    void Keys(const QStringList& keys) {
+        for (const QString& k : keys) {
+            Xdo({QStringLiteral("key"), k});
+            Pause(100);
+        }
     }
     // The capture files of the program folder with this extension, by name.
     QStringList Files(const QString& ext = QStringLiteral("bmp")) const {
@@ -201,6 +228,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    Geometry icon;  // set by StartReady
     QString exe;
     std::string settingsPath;
     std::vector<std::unique_ptr<QProcess>> running;

@@ -11,38 +11,14 @@ namespace {
 
 using namespace vemaris::test;
 
-const QString kSheetTitle = QStringLiteral("ヴェマリス");
-
 class SheetJourneys : public ProgramTest {
 protected:
     QProcess* StartReady() {
-        WriteSettings([](vemaris::AppSettings& s) { s.capture.colorBits = 24; });
-        QProcess* vm = Start();
-        icon = WaitForIcon();
-        EXPECT_TRUE(icon.valid());
-        Pause(500);  // the hook grabs just after the icon is added
-        return vm;
-    }
-    // Opens the sheet from the icon; the sheet's window id.
-    QString OpenSheet() {
-        DoubleClick(icon);
-        QStringList sheets;
-        EXPECT_TRUE(WaitFor([&] { return (sheets = VisibleWindows(kSheetTitle)).size() == 1; }));
-        const QString id = sheets.value(0);
-        EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == id; }));
-        return id;
-    }
-    void Keys(const QStringList& keys) {
-        for (const QString& k : keys) {
-            Xdo({QStringLiteral("key"), k});
-            Pause(100);
-        }
+        return ProgramTest::StartReady([](vemaris::AppSettings& s) { s.capture.colorBits = 24; });
     }
     bool SheetClosed() {
         return WaitFor([&] { return VisibleWindows(kSheetTitle).isEmpty(); });
     }
-
-    Geometry icon;
 };
 
 TEST_F(SheetJourneys, DoubleClickOpensTheImagePageOnceAndOkWritesTheFileAtOnce) {

@@ -19,7 +19,7 @@ class ShellJourneys : public ProgramTest {};
 TEST_F(ShellJourneys, TrayMenuTogglesAndExitSavesTheSettings) {
     WriteSettings([](vemaris::AppSettings& s) { s.schedule.enabled = 1; });
     QProcess* vm = Start();
-    const Geometry icon = WaitForIcon();
+    icon = WaitForIcon();
     ASSERT_TRUE(icon.valid());
     const QImage clock = Grab(icon);
 
@@ -56,7 +56,7 @@ TEST_F(ShellJourneys, TrayMenuTogglesAndExitSavesTheSettings) {
 TEST_F(ShellJourneys, CloseRequestEndsTheProgramAndSavesTheSettings) {
     WriteSettings([](vemaris::AppSettings&) {});
     QProcess* vm = Start();
-    const Geometry icon = WaitForIcon();
+    icon = WaitForIcon();
     ASSERT_TRUE(icon.valid());
     RightClick(icon);
     ASSERT_TRUE(WaitFor([&] { return FindWindow(QStringLiteral("トレイ"), {}).valid(); }));
@@ -71,7 +71,7 @@ TEST_F(ShellJourneys, CloseRequestEndsTheProgramAndSavesTheSettings) {
 TEST_F(ShellJourneys, SecondStartBringsTheFirstForwardAndLeavesOneIcon) {
     WriteSettings([](vemaris::AppSettings&) {});
     QProcess* first = Start();
-    const Geometry icon = WaitForIcon();
+    icon = WaitForIcon();
     ASSERT_TRUE(icon.valid());
     // Open the About box from the menu and minimise it.
     RightClick(icon);

@@ -21,23 +21,16 @@ class TriggerJourneys : public ProgramTest {
 protected:
     // The program running with its icon shown and its keys grabbed.
     QProcess* StartReady(const std::function<void(vemaris::AppSettings&)>& edit) {
-        WriteSettings([&](vemaris::AppSettings& s) {
+        return ProgramTest::StartReady([&](vemaris::AppSettings& s) {
             s.capture.colorBits = 24;
             edit(s);
         });
-        QProcess* vm = Start();
-        icon = WaitForIcon();
-        EXPECT_TRUE(icon.valid());
-        Pause(500);  // the hook grabs just after the icon is added
-        return vm;
     }
     void Key(const char* keys) { Xdo({QStringLiteral("key"), QLatin1String(keys)}); }
     bool WaitForFiles(int n, int ms = 8000) {
         return WaitFor([&] { return Files().size() >= n; }, ms);
     }
     QImage Picture(const QString& name) const { return QImage(dir.filePath(name)); }
-
-    Geometry icon;
 };
 
 TEST_F(TriggerJourneys, PrintCapturesEachPressAndKeyboardCaptureOffCapturesNothing) {

@@ -11,7 +11,6 @@ namespace {
 
 using namespace vemaris::test;
 
-const QString kSheetTitle = QStringLiteral("ヴェマリス");
 
 // One X connection for looking at the windows as a window tool does.
 class XView {
@@ -77,28 +76,6 @@ private:
 
 class WindowJourneys : public ProgramTest {
 protected:
-    QProcess* StartReady(const std::function<void(vemaris::AppSettings&)>& edit) {
-        WriteSettings(edit);
-        QProcess* vm = Start();
-        icon = WaitForIcon();
-        EXPECT_TRUE(icon.valid());
-        Pause(500);  // the hook grabs just after the icon is added
-        return vm;
-    }
-    QString OpenSheet() {
-        DoubleClick(icon);
-        QStringList sheets;
-        EXPECT_TRUE(WaitFor([&] { return (sheets = VisibleWindows(kSheetTitle)).size() == 1; }));
-        const QString id = sheets.value(0);
-        EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == id; }));
-        return id;
-    }
-    void Keys(const QStringList& keys) {
-        for (const QString& k : keys) {
-            Xdo({QStringLiteral("key"), k});
-            Pause(100);
-        }
-    }
     // The program's visible windows, as xdotool finds them by process.
     std::set<QString> VisibleOf(QProcess* p) {
         const QString out = RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -108,7 +85,6 @@ protected:
     }
 
     XView view;
-    Geometry icon;
 };
 
 TEST_F(WindowJourneys, CloseRequestSoonAfterTheMainWindowAppearsEndsEveryStart) {
