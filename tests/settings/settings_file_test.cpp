@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -131,12 +132,37 @@ TEST_F(SettingsFile, FullDiskLeavesThePreviousFile) {
     EXPECT_EQ(EntriesInFolder(), 1u);
 }
 
+// Root writes into read-only folders: as root, the folder and the file are handed to an
+// ordinary user and the save is made by a child process running as that user.
+constexpr uid_t kOrdinaryUser = 65534;  // nobody
+
+bool SaveAsOrdinaryUser(const AppSettings& s, const std::string& path) {
+    if (::geteuid() != 0) return s.SaveSettingsFile(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped = ::setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0 &&
+                             ::setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0;
+        ::_exit(!dropped ? 2 : s.SaveSettingsFile(path) ? 1 : 0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not become an ordinary user";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
 TEST_F(SettingsFile, ReadOnlyFolderLeavesThePreviousFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     const Bytes previous = SerializeSettings(AppSettings(test::kFolder));
     Put(path_, previous);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir_.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+        ASSERT_EQ(::chown(path_.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    }
+    // The same user saves into the folder while it may write there.
+    ASSERT_TRUE(SaveAsOrdinaryUser(AppSettings(test::kFolder), path_));
+    ASSERT_EQ(Get(path_), previous);
+
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(test::Sample().SaveSettingsFile(path_));
+    EXPECT_FALSE(SaveAsOrdinaryUser(test::Sample(), path_));
     EXPECT_EQ(Get(path_), previous);
 }
 
