@@ -91,7 +91,7 @@ int CVemarisApp::Run(const std::vector<std::string>& arguments, AppEnvironment e
     services.keyHook = hook.get();
     services.sheet = sheet.get();
     services.runAbout = env.runAbout;
-    services.capture = env.makeCapture ? env.makeCapture(*dlg, desktop) : env.capture;
+    if (env.makeCapture) services.capture = env.makeCapture(*dlg, desktop);
     dlg->attach(std::move(services));
     attached_ = true;
     for (; pendingObjects_ > 0; --pendingObjects_) dlg_->automationObjectCreated();

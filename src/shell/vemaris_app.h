@@ -24,9 +24,8 @@ struct AppEnvironment {
     std::function<std::unique_ptr<SettingsSheetRunner>(CVemarisDlg& mainWindow, platform::Desktop& desktop)>
         makeSheet;
     std::function<void(QWidget* parent)> runAbout;
-    CaptureHooks capture;
-    // The real capture hooks, made once the main window and the platform exist; when empty,
-    // `capture` is used as it is.
+    // The capture hooks, made once the main window and the platform exist; without it the
+    // program runs with none (tests of start-up that never capture).
     std::function<CaptureHooks(CVemarisDlg& mainWindow, platform::Desktop& desktop)> makeCapture;
     std::string dataFolder;    // where the settings and the default output folders live
     std::string settingsPath;  // dataFolder + "/Vemaris.Dat"
