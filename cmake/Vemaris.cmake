@@ -5,7 +5,10 @@ set(VEMARIS_CORE_TARGETS "" CACHE INTERNAL "")
 function(vemaris_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                          -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference
-                         -Wformat=2 -Werror)
+                         -Wformat=2)
+  if(VEMARIS_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # The core must build against a tree where every X11/xcb/Qt header is an #error, so an
