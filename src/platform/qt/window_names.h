@@ -5,6 +5,10 @@
 // name, and so does the title of any window whose caption is empty (the region window's).
 #include <QObject>
 
+#include <memory>
+
+#include "platform/x11/connection.h"
+
 namespace vemaris::platform::qt {
 
 // Watches the program's windows and gives the X names back to their own captions: the client
@@ -22,8 +26,8 @@ private:
     void unnameLeaderOf(unsigned window);
     void clearName(unsigned window);
 
-    void* conn_ = nullptr;  // Qt's own xcb connection, so the names follow Qt's requests in order
-    unsigned netWmName_ = 0, utf8String_ = 0, clientLeader_ = 0;
+    // Qt's own xcb connection, borrowed, so the names follow Qt's requests in order.
+    std::unique_ptr<x11::Connection> conn_;
     bool leaderDone_ = false;
 };
 
