@@ -44,16 +44,34 @@ void CopyFileReplacing(const std::string& from, const std::string& to) {
 }
 
 // The screen's pixels, or no picture when the area cannot give one or memory runs out.
-Picture Grab(platform::Screen& screen, const CaptureArea& area) {
+Picture Grab(platform::Screen& screen, const CaptureArea& area, bool withCursor) {
     if (!area.grabbable) return Picture();
     try {
-        return screen.grab(area.copied);
+        return area.fromCompositor ? screen.grabActiveWindow(withCursor) : screen.grab(area.copied);
     } catch (const std::bad_alloc&) {
         return Picture();
     }
 }
 
 } // namespace
+
+const char* const kNoWindowNoCursorText =
+    "このデスクトップでは、ほかのプログラムのウィンドウとマウスカーソルを読み取れません。"
+    "アクティブウィンドウの代わりにデスクトップ全体を、マウスカーソルなしでキャプチャーします。";
+
+std::string NoPictureText(platform::GrabRefusal refusal) {
+    using platform::GrabRefusal;
+    switch (refusal) {
+    case GrabRefusal::Cancelled: return "画面の取り込みが取り消されたため、キャプチャーしませんでした。";
+    case GrabRefusal::Unavailable:
+        return "画面を取り込むサービス（xdg-desktop-portal）が見つからないため、キャプチャーできませんでした。";
+    case GrabRefusal::NoAnswer:
+        return "画面を取り込むサービスから応答がないため、キャプチャーできませんでした。";
+    case GrabRefusal::Failed:
+    case GrabRefusal::None: break;
+    }
+    return "画面を取り込むサービスが画像を返さなかったため、キャプチャーできませんでした。";
+}
 
 bool CanGrab(const platform::Rect& copied, const platform::Rect& primary) {
     const bool overlaps = copied.left < primary.right && primary.left < copied.right &&
@@ -91,7 +109,13 @@ CaptureArea CaptureJob::ChooseArea(bool automatic, bool altKey) {
         a.area = altKey ? kAreaActiveWindow : kAreaDesktop;
 
     const platform::Rect primary = services_.screen.primaryRect();
-    if (a.area == kAreaActiveWindow) {
+    const bool hidden = services_.screen.hidesWindows();
+    if (a.area == kAreaActiveWindow && hidden) {
+        // The windows cannot be read here: the compositor pictures the active window, or the
+        // desktop is taken in its place.
+        a.fromCompositor = services_.screen.picturesActiveWindow();
+        a.capture = a.copied = primary;
+    } else if (a.area == kAreaActiveWindow) {
         pause_();
         platform::Windows& windows = services_.windows;
         const WindowId w = windows.foreground();
@@ -112,7 +136,19 @@ CaptureArea CaptureJob::ChooseArea(bool automatic, bool altKey) {
     return a;
 }
 
+void CaptureJob::TellLimits(const CaptureArea& area) {
+    if (limitsTold_ || !services_.screen.hidesWindows()) return;
+    const bool windowLost = area.area == kAreaActiveWindow && !area.fromCompositor;
+    const bool cursorLost = host_.settings().capture.includeCursor && !area.fromCompositor;
+    if (!windowLost && !cursorLost) return;
+    host_.tell(kNoWindowNoCursorText);
+    limitsTold_ = true;
+}
+
 void CaptureJob::DrawCursor(Picture& picture, const CaptureArea& area, Point first) {
+    // Where the pointer cannot be read, the compositor draws it (into its window pictures) or
+    // nobody does.
+    if (services_.screen.hidesWindows()) return;
     if (!host_.settings().capture.includeCursor || !area.capture.contains(first)) return;
     // X11 reports the pointer image the screen shows, whichever program set it, so one
     // reading serves where Windows had to borrow the other program's input state.
@@ -190,7 +226,15 @@ void CaptureJob::Run(bool automatic, bool altKey) {
 
     const Point firstReading = services_.cursor.position();
     const CaptureArea area = ChooseArea(automatic, altKey);
-    Picture picture = Grab(services_.screen, area);
+    TellLimits(area);
+    Picture picture = Grab(services_.screen, area, s.capture.includeCursor != 0);
+    // A desktop that refused the picture: nothing is written and the number stays.
+    if (const platform::GrabRefusal refusal = services_.screen.lastRefusal();
+        picture.empty() && refusal != platform::GrabRefusal::None) {
+        host_.setTrayIcon(previousIcon);
+        host_.tell(NoPictureText(refusal));
+        return;
+    }
     DrawCursor(picture, area, firstReading);
 
     const CaptureTime time = services_.clock.now();

@@ -51,7 +51,15 @@ public:
     virtual void printCapture(const std::string& bmpPath) = 0;
     // Writes the settings file.
     virtual void saveSettings() = 0;
+    // A word to the user from the tray icon's balloon.
+    virtual void tell(const std::string& text) = 0;
 };
+
+// The balloon when the desktop gave no picture: nothing was written, and why.
+std::string NoPictureText(platform::GrabRefusal refusal);
+// The balloon, once per start, on desktops that show the program neither the active window nor
+// the pointer: what it captures instead.
+extern const char* const kNoWindowNoCursorText;
 
 // Names of the temporary files, inside the user's private temporary folder.
 inline constexpr const char* kTempBmpName = "VM-TEMP.bmp";
@@ -64,6 +72,7 @@ struct CaptureArea {
     platform::Rect capture;   // decides whether the cursor is drawn
     platform::Rect copied;    // screen region copied; its top-left is the picture origin
     bool grabbable = false;   // CanGrab(copied, the primary screen)
+    bool fromCompositor = false;  // the active window, pictured by the compositor itself
 };
 
 // Whether the copied region gives a picture at all. A user rectangle comes from the settings file
@@ -97,6 +106,8 @@ public:
 
 private:
     void DrawCursor(Picture& picture, const CaptureArea& area, platform::Point firstReading);
+    // Once per start: what a desktop that hides windows and the pointer cannot give this job.
+    void TellLimits(const CaptureArea& area);
     void DrawStamp(Picture& picture, const CaptureTime& time);
     void WriteOutputs(Picture& picture, bool automatic, const CaptureTime& time,
                       const std::string& tempBmp);
@@ -105,6 +116,7 @@ private:
     CaptureHost& host_;
     CSoundPlayer& alarm_;
     Pause pause_;
+    bool limitsTold_ = false;
 };
 
 } // namespace vemaris

@@ -5,6 +5,15 @@
 
 namespace vemaris::platform {
 
+// Why a desktop service gave no picture (Wayland desktops hand out pictures only on request).
+enum class GrabRefusal {
+    None,         // a picture came, or the failure was the program's own (size, memory)
+    Cancelled,    // the user said no
+    Unavailable,  // no service offers pictures of the screen
+    NoAnswer,     // the service did not answer in time
+    Failed,       // the service answered with no usable picture
+};
+
 class Screen {
 public:
     virtual ~Screen() = default;
@@ -14,6 +23,20 @@ public:
     // screen come back black. An empty area, one of more than kMaxPixels pixels, or one whose
     // memory cannot be had gives an empty picture.
     virtual Picture grab(const Rect& area) = 0;
+
+    // Why the last grab gave no picture, when a desktop service refused it.
+    virtual GrabRefusal lastRefusal() const { return GrabRefusal::None; }
+    // True on desktops that keep other programs' windows and the pointer from the program
+    // (Wayland): the foreground window's rectangle and the cursor's image cannot be read there.
+    virtual bool hidesWindows() const { return false; }
+    // Whether the compositor pictures the active window itself (grabActiveWindow).
+    virtual bool picturesActiveWindow() const { return false; }
+    // The active window with its frame, the pointer drawn in when `withCursor`; an empty
+    // picture, with lastRefusal() saying why, when none comes.
+    virtual Picture grabActiveWindow(bool withCursor) {
+        (void)withCursor;
+        return Picture();
+    }
 };
 
 } // namespace vemaris::platform

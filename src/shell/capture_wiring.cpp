@@ -28,6 +28,7 @@ public:
         PrintCapture(bmpPath, dlg_.settings().print, *desktop_.printers, *desktop_.messages);
     }
     void saveSettings() override { dlg_.saveSettings(); }
+    void tell(const std::string& text) override { desktop_.tray->showMessage(kAppTitle, text); }
 
 private:
     CVemarisDlg& dlg_;

@@ -1,14 +1,22 @@
 // Entry point: start-up proper lives in the shell.
 #include <QApplication>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "dialogs/japanese_ui.h"
+#include "shell/command_line.h"
 #include "shell/resources.h"
 #include "shell/shell_ids.h"
 #include "shell/vemaris_app.h"
 
 int main(int argc, char** argv) {
+    // The usage needs no desktop: it is printed before one is looked for.
+    const std::vector<std::string> given(argv + 1, argv + argc);
+    if (vemaris::shell::ParseCommandLine(given).help) {
+        std::fputs(vemaris::shell::UsageText(vemaris::shell::ExecutableBaseName(argv[0])).c_str(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vemaris"));
     // The lens of the tray, for the title bars of the sheet and the dialogs.

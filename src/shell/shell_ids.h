@@ -26,6 +26,8 @@ constexpr int kCmdHelp = 57670;
 // Window timers of the main window.
 constexpr int kScheduleTimerId = 7000;
 constexpr int kFirstCaptureTimerId = 10000;
+// A capture command that comes while a capture waits for the desktop is tried again after this.
+constexpr int kBusyRetryMs = 100;
 
 // Resources.
 constexpr int kIconApp = 128;       // light blue lens

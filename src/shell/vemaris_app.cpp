@@ -4,7 +4,11 @@
 #include <QEventLoop>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
+#include "shell/command_line.h"
 #include "shell/shell_ids.h"
 
 namespace vemaris::shell {
@@ -52,14 +56,33 @@ bool BringRunningCopyForward(platform::Windows& windows, const std::string& capt
     return true;
 }
 
+bool PassToRunningCopy(platform::Windows& windows, platform::NotifyChannel& notify, const std::string& caption,
+                       const std::vector<int>& commands) {
+    const std::vector<platform::WindowId> found = windows.findByCaption(caption);
+    if (found.empty()) return false;
+    bool sent = true;
+    for (int command : commands) sent = notify.postCommand(found.front(), static_cast<std::uint32_t>(command)) && sent;
+    return sent;
+}
+
 int CVemarisApp::Run(const std::vector<std::string>& arguments, AppEnvironment env) {
+    const CommandLine line = ParseCommandLine(arguments);
+    if (line.help || !line.badOption.empty()) {
+        // The name as it was typed ("vemaris" through the command's link, "Vemaris" in the folder).
+        const QString typed = QCoreApplication::arguments().value(0);
+        const std::string name = typed.isEmpty() ? QApplication::applicationName().toStdString()
+                                                 : ExecutableBaseName(typed.toStdString());
+        if (line.help) std::fputs(UsageText(name).c_str(), stdout);
+        else std::fputs(BadOptionText(name, line.badOption).c_str(), stderr);
+        return line.help ? 0 : kExitBadOption;
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     desktop_ = env.makeDesktop([this]() -> QWidget* { return dlg_; });
     platform::Desktop& desktop = desktop_;
     const std::string exe = desktop.files->executablePath();
 
     // Automation: serve objects when started for a controller, else refresh the activation entry.
-    if (HasAutomationSwitch(arguments)) {
+    if (line.automation) {
         desktop.automation->serve({[this] {
                                        if (attached_) dlg_->automationObjectCreated();
                                        else ++pendingObjects_;
@@ -74,8 +97,19 @@ int CVemarisApp::Run(const std::vector<std::string>& arguments, AppEnvironment e
 
     const std::string baseName = ExecutableBaseName(exe);
     if (!desktop.instance->acquire(baseName)) {
-        BringRunningCopyForward(*desktop.windows, baseName);
-        return 0;
+        if (!line.capture && !line.settings) {
+            BringRunningCopyForward(*desktop.windows, baseName);
+            return 0;
+        }
+        // The copy that holds the lock may still be starting: its window comes within moments.
+        std::vector<int> commands;
+        if (line.settings) commands.push_back(kCmdProperties);
+        if (line.capture) commands.push_back(kCmdCapture);
+        for (int attempt = 0; attempt < kPassAttempts; ++attempt) {
+            if (PassToRunningCopy(*desktop.windows, *desktop.notify, baseName, commands)) return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPassPauseMs));
+        }
+        return 1;
     }
 
     auto dlg = std::make_unique<CVemarisDlg>(env.dataFolder, env.settingsPath);
@@ -108,6 +142,9 @@ int CVemarisApp::Run(const std::vector<std::string>& arguments, AppEnvironment e
     QObject::connect(dlg_, &CVemarisDlg::ended, &loop, end);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, end);
     dlg_->initDialog();
+    // Asked for by this start's command line: the same commands a running copy is sent.
+    if (line.settings) dlg_->postCommand(kCmdProperties);
+    if (line.capture) dlg_->postCommand(kCmdCapture);
     if (!ended) loop.exec();
 
     dlg_->shutdown();

@@ -39,6 +39,14 @@ std::string ExecutableBaseName(const std::string& executablePath);
 // recent dialog brought forward. False when no window has that caption.
 bool BringRunningCopyForward(platform::Windows& windows, const std::string& caption);
 
+// Sends `commands` (capture, the settings sheet) to the running copy's window found by caption.
+// False when no window has that caption or a message cannot be sent.
+bool PassToRunningCopy(platform::Windows& windows, platform::NotifyChannel& notify, const std::string& caption,
+                       const std::vector<int>& commands);
+// How long a later start looks for the running copy's window: 50 × 100 ms.
+constexpr int kPassAttempts = 50;
+constexpr int kPassPauseMs = 100;
+
 class CVemarisApp {
 public:
     // `arguments` are the command-line arguments after the program name. Returns the exit code.

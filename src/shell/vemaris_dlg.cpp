@@ -77,6 +77,7 @@ void CVemarisDlg::attach(ShellServices services) {
     d.timers->setHandler([this](int id) { onTimer(id); });
     d.notify->setHandler([this](std::uint32_t w, std::uint32_t l) { onKeyNotify(w, l); });
     d.notify->setBusyHandler([this](std::uint32_t vk, std::uint32_t flags) { onKeyBusy(vk, flags); });
+    d.notify->setCommandHandler([this](std::uint32_t command, std::uint32_t) { onRemoteCommand(static_cast<int>(command)); });
 }
 
 void CVemarisDlg::setVisible(bool visible) {
@@ -241,6 +242,12 @@ int CVemarisDlg::onKeyNotify(std::uint32_t wParam, std::uint32_t) {
     return 1;
 }
 
+void CVemarisDlg::onRemoteCommand(int command) {
+    // Any program on the display can send this message: only the two commands a later start
+    // passes on are taken.
+    if (command == kCmdCapture || command == kCmdProperties) postCommand(command);
+}
+
 void CVemarisDlg::onKeyBusy(std::uint32_t virtualKey, std::uint32_t hotKeyFlags) {
     // Once per start: the hook reports again at every re-grab, and a key the user does not
     // use needs no word.
@@ -255,15 +262,24 @@ void CVemarisDlg::onTimer(int id) {
         scheduleTick();
         return;
     }
+    // A capture that waits for the desktop's answer serves events meanwhile: a key pressed then
+    // is taken once that capture is done, never inside it.
+    if (capturing_) {
+        s_.desktop->timers->set(id, kBusyRetryMs);
+        return;
+    }
     // Manual captures fire once each.
     s_.desktop->timers->kill(id);
     runCapture(false, altKeyCapture_);
 }
 
 void CVemarisDlg::runCapture(bool automatic, bool altKey) {
-    if (!s_.capture.captureJob) return;
+    // A scheduled capture that falls inside another is simply not taken, as a missed minute is.
+    if (!s_.capture.captureJob || capturing_) return;
     tellIfNoPrivateFolder();
+    capturing_ = true;
     s_.capture.captureJob(automatic, altKey);
+    capturing_ = false;
 }
 
 void CVemarisDlg::tellIfNoPrivateFolder() {

@@ -78,6 +78,8 @@ public:
     void postCommand(int command);
     int onTrayNotify(int iconId, std::uint32_t mouseMessage);
     int onKeyNotify(std::uint32_t wParam, std::uint32_t lParam);
+    // A command from a later start of the program (its command line).
+    void onRemoteCommand(int command);
     // The hook could not grab a capture key: another program holds it.
     void onKeyBusy(std::uint32_t virtualKey, std::uint32_t hotKeyFlags);
     void onTimer(int id);
@@ -141,6 +143,7 @@ private:
     bool shutDown_ = false;
     bool keyBusyTold_ = false;
     bool privateFolderTold_ = false;
+    bool capturing_ = false;
     int captureTimerId_;
 };
 

@@ -555,3 +555,99 @@ TEST(CaptureJobAlarm, SecondAlarmCutsTheFirstShort) {
 
 } // namespace
 } // namespace vemaris::testing
+
+namespace vemaris::testing {
+namespace {
+
+// Desktops that picture the screen only on request (Wayland): a refusal writes nothing.
+TEST(CaptureJobRefused, NothingIsWrittenTheNumberStaysAndTheUserIsTold) {
+    using platform::GrabRefusal;
+    for (const GrabRefusal refusal : {GrabRefusal::Cancelled, GrabRefusal::Unavailable, GrabRefusal::NoAnswer,
+                                      GrabRefusal::Failed}) {
+        CaptureRig rig;
+        AppSettings& s = rig.host.live;
+        s.capture.outputBmp = s.capture.outputJpeg = s.capture.outputClipboard = 1;
+        s.print.enabled = 1;
+        s.launch.afterManualCapture = 1;
+        rig.screen->refusal = refusal;
+        rig.screen->hides = true;
+
+        rig.job.Run(false, false);
+
+        EXPECT_TRUE(rig.filesIn(s.save.bmpFolder).empty());
+        EXPECT_TRUE(rig.filesIn(rig.runtime).empty());
+        EXPECT_EQ(s.save.nextNumber, 1);
+        EXPECT_TRUE(s.lastBmpFile.empty());
+        EXPECT_EQ(rig.host.icon, 128) << "the icon of before comes back";
+        EXPECT_TRUE(rig.host.printed.empty());
+        ASSERT_EQ(rig.host.told.size(), 1u);
+        EXPECT_EQ(rig.host.told[0], NoPictureText(refusal));
+        for (const std::string& step : rig.log) {
+            EXPECT_NE(step, "clipboard");
+            EXPECT_NE(step.rfind("open ", 0), 0u) << step;
+        }
+    }
+    // Each reason has its own words.
+    EXPECT_NE(NoPictureText(platform::GrabRefusal::Cancelled), NoPictureText(platform::GrabRefusal::NoAnswer));
+    EXPECT_NE(NoPictureText(platform::GrabRefusal::Unavailable), NoPictureText(platform::GrabRefusal::Failed));
+}
+
+TEST(CaptureJobHiddenWindows, TheCompositorPicturesTheActiveWindowWithTheCursorFlag) {
+    for (const int cursor : {0, 1}) {
+        CaptureRig rig;
+        AppSettings& s = rig.host.live;
+        s.capture.area = kAreaActiveWindow;
+        s.capture.includeCursor = cursor;
+        s.capture.outputBmp = 1;
+        s.capture.colorBits = 32;
+        rig.screen->hides = true;
+        rig.screen->windowPictures = true;
+        rig.screen->activeWindow = Picture(40, 30);
+        rig.screen->activeWindow.setPixel(0, 0, 0x123456);
+        rig.cursor->shape = {1, 1, 0, 0, {0xff00ff00}};
+
+        rig.job.Run(false, false);
+
+        EXPECT_EQ(rig.screen->windowGrabs, std::vector<bool>{cursor != 0});
+        EXPECT_TRUE(rig.screen->grabs.empty()) << "no desktop grab besides";
+        for (const std::string& step : rig.log) EXPECT_NE(step, "cursor image") << "the compositor draws the pointer";
+        EXPECT_TRUE(rig.host.told.empty());
+        ASSERT_EQ(rig.filesIn(s.save.bmpFolder), std::vector<std::string>{"VM-00001.bmp"});
+        const test::RawPixels written = test::ReadRawPixels(s.save.bmpFolder + "/VM-00001.bmp");
+        EXPECT_EQ(written.width, 40);
+        ASSERT_EQ(written.height, 30);
+        EXPECT_EQ(written.rgb[0], 0x123456u);
+    }
+}
+
+TEST(CaptureJobHiddenWindows, WithoutTheCompositorTheDesktopIsTakenAndTheUserToldOnce) {
+    CaptureRig rig;
+    AppSettings& s = rig.host.live;
+    s.capture.area = kAreaActiveWindow;
+    s.capture.includeCursor = 1;
+    s.capture.outputBmp = 1;
+    rig.screen->hides = true;
+    rig.windows->add(7, {"エディタ", {10, 20, 110, 80}});
+    rig.windows->active = 7;
+    rig.cursor->pos = {50, 50};
+    rig.cursor->shape = {1, 1, 0, 0, {0xff00ff00}};
+
+    rig.job.Run(false, false);
+    rig.job.Run(false, false);
+
+    ASSERT_EQ(rig.screen->grabs.size(), 2u);
+    EXPECT_EQ(rig.screen->grabs[0], (Rect{0, 0, 320, 200}));
+    EXPECT_EQ(rig.host.told, std::vector<std::string>{kNoWindowNoCursorText});
+    for (const std::string& step : rig.log) EXPECT_NE(step, "cursor image");
+    EXPECT_EQ(s.save.nextNumber, 3);
+
+    // A desktop capture without the cursor lacks nothing: no word.
+    CaptureRig plain;
+    plain.host.live.capture.includeCursor = 0;
+    plain.screen->hides = true;
+    plain.job.Run(false, false);
+    EXPECT_TRUE(plain.host.told.empty());
+}
+
+}  // namespace
+}  // namespace vemaris::testing

@@ -162,6 +162,11 @@ public:
         log_.push_back("save");
         ++saves;
     }
+    std::vector<std::string> told;  // balloons
+    void tell(const std::string& text) override {
+        log_.push_back("tell");
+        told.push_back(text);
+    }
 
 private:
     Log& log_;

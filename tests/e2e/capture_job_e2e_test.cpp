@@ -57,6 +57,7 @@ public:
     void setTrayIcon(int i) override { icon = i; }
     void printCapture(const std::string&) override {}
     void saveSettings() override {}
+    void tell(const std::string&) override {}
 };
 
 // A solid window; managed (framed, activatable) unless override-redirect.

@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include "platform/fake/fake_desktop.h"
+#include "shell/command_line.h"
+#include "shell/shell_ids.h"
 #include "shell/vemaris_app.h"
 #include "shell_test_support.h"
 
@@ -59,6 +61,40 @@ TEST(StartupTest, RunningCopyIsRestoredAndItsDialogBroughtForward) {
     none.add(1, {.caption = "vemaris"});  // case counts
     EXPECT_FALSE(BringRunningCopyForward(none, "Vemaris"));
     EXPECT_TRUE(none.activated.empty());
+}
+
+TEST(StartupTest, CommandLine) {
+    const struct {
+        std::vector<std::string> args;
+        bool capture, settings, help, automation;
+        std::string bad;
+    } cases[] = {
+        {{}, false, false, false, false, ""},
+        {{"--capture"}, true, false, false, false, ""},
+        {{"--settings", "--capture"}, true, true, false, false, ""},
+        {{"--help"}, false, false, true, false, ""},
+        {{"-h", "--capture"}, true, false, true, false, ""},
+        {{"-Embedding"}, false, false, false, true, ""},
+        {{"/Automation", "--settings"}, false, true, false, true, ""},
+        {{"--capturex"}, false, false, false, false, "--capturex"},
+        {{"-capture", "--bogus"}, false, false, false, false, "-capture"},
+        {{"--Capture"}, false, false, false, false, "--Capture"},
+        {{"some-file.bmp", "/tmp/x"}, false, false, false, false, ""},  // words, as always, left alone
+        {{"-"}, false, false, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = ParseCommandLine(c.args);
+        const std::string name = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(line.capture, c.capture) << name;
+        EXPECT_EQ(line.settings, c.settings) << name;
+        EXPECT_EQ(line.help, c.help) << name;
+        EXPECT_EQ(line.automation, c.automation) << name;
+        EXPECT_EQ(line.badOption, c.bad) << name;
+    }
+    const std::string usage = UsageText("vemaris");
+    for (const char* part : {"使い方: vemaris", "--capture", "--settings", "--help", "vemaris --capture」"})
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+    EXPECT_NE(BadOptionText("vemaris", "--x").find("「--x」"), std::string::npos);
 }
 
 class RunTest : public ::testing::Test {
@@ -113,6 +149,75 @@ TEST_F(RunTest, SecondCopyRefreshesTheEntryHandsOverAndEnds) {
     EXPECT_EQ(made, 1);
     EXPECT_EQ(mainWindowOfDesktop(), nullptr);  // no main window
     EXPECT_FALSE(QFile::exists(QString::fromStdString(env.settingsPath)));
+}
+
+TEST_F(RunTest, HelpAndUnknownOptionsEndBeforeAnythingStarts) {
+    CVemarisApp app;
+    EXPECT_EQ(app.Run({"--help"}, env), 0);
+    EXPECT_EQ(app.Run({"--capture", "--nonsense"}, env), kExitBadOption);
+    EXPECT_EQ(made, 0) << "no desktop, no lock, no window";
+    EXPECT_TRUE(fake.instance->asked.empty());
+}
+
+TEST_F(RunTest, SecondStartPassesItsCommandsToTheRunningCopyWithoutRaisingIt) {
+    fake.instance->heldElsewhere.insert("Vemaris");
+    fake.windows->add(7, {.caption = "Vemaris", .mapped = false});
+    platform::fake::FakeNotify* notify = fake.notify;
+    CVemarisApp app;
+    EXPECT_EQ(app.Run({"--settings", "--capture"}, env), 0);
+    ASSERT_EQ(notify->commands.size(), 2u);
+    EXPECT_EQ(notify->commands[0].wParam, static_cast<std::uint32_t>(kCmdProperties));
+    EXPECT_EQ(notify->commands[1].wParam, static_cast<std::uint32_t>(kCmdCapture));
+    EXPECT_EQ(notify->commands[0].target, 7u);
+    EXPECT_TRUE(fake.windows->activated.empty());
+}
+
+TEST_F(RunTest, FirstStartAskedToCaptureCapturesOnceItIsUp) {
+    int captures = 0;
+    env.makeCapture = [&](CVemarisDlg&, platform::Desktop&) {
+        CaptureHooks hooks;
+        hooks.captureJob = [&](bool automatic, bool) {
+            EXPECT_FALSE(automatic);
+            ++captures;
+        };
+        return hooks;
+    };
+    platform::fake::FakeTimers* timers = fake.timers;
+    CVemarisApp app;
+    QTimer::singleShot(100, [&] {
+        // The capture runs from its timer, as the tray command's does (the delay applies).
+        ASSERT_TRUE(timers->isRunning(kFirstCaptureTimerId));
+        timers->fire(kFirstCaptureTimerId);
+        app.mainWindow()->close();
+    });
+    EXPECT_EQ(app.Run({"--capture"}, env), 0);
+    EXPECT_EQ(captures, 1);
+}
+
+TEST_F(RunTest, CommandsFromOtherProgramsAreLimitedToCaptureAndSettings) {
+    int captures = 0;
+    env.makeCapture = [&](CVemarisDlg&, platform::Desktop&) {
+        CaptureHooks hooks;
+        hooks.captureJob = [&](bool, bool) { ++captures; };
+        return hooks;
+    };
+    platform::fake::FakeNotify* notify = fake.notify;
+    platform::fake::FakeTimers* timers = fake.timers;
+    CVemarisApp app;
+    bool stillRunning = false;
+    QTimer::singleShot(100, [&] {
+        notify->commandHandler(kCmdExit, 0);
+        notify->commandHandler(kCmdCapture, 0);
+        QTimer::singleShot(50, [&] {
+            stillRunning = app.mainWindow() != nullptr;
+            ASSERT_TRUE(timers->isRunning(kFirstCaptureTimerId));
+            timers->fire(kFirstCaptureTimerId);
+            app.mainWindow()->close();
+        });
+    });
+    EXPECT_EQ(app.Run({}, env), 0);
+    EXPECT_TRUE(stillRunning) << "an exit sent by another program is not taken";
+    EXPECT_EQ(captures, 1);
 }
 
 TEST_F(RunTest, FirstCopyRunsUntilClosedAndSavesTheSettings) {

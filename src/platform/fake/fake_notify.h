@@ -15,6 +15,8 @@ public:
     std::vector<Posted> posted;
     Handler handler;
     Handler busyHandler;
+    Handler commandHandler;
+    std::vector<Posted> commands;  // wParam = the command
 
     WindowId ownWindow() override { return own; }
     void setHandler(Handler h) override { handler = std::move(h); }
@@ -22,6 +24,12 @@ public:
     bool post(WindowId target, std::uint32_t w, std::uint32_t l) override {
         posted.push_back({target, w, l});
         if (target == own && handler) handler(w, l);
+        return target != kNoWindow;
+    }
+    void setCommandHandler(Handler h) override { commandHandler = std::move(h); }
+    bool postCommand(WindowId target, std::uint32_t command) override {
+        commands.push_back({target, command, 0});
+        if (target == own && commandHandler) commandHandler(command, 0);
         return target != kNoWindow;
     }
     // Test side: a notification arrives.

@@ -17,9 +17,26 @@ public:
         return (static_cast<std::uint32_t>(x) & 0xfff) | ((static_cast<std::uint32_t>(y) & 0xfff) << 12);
     }
 
+    // A desktop that asks a service for its pictures: every grab refused with `refusal`
+    // (None = grabs work); the compositor's active-window pictures, when it offers them.
+    GrabRefusal refusal = GrabRefusal::None;
+    bool hides = false;
+    bool windowPictures = false;
+    Picture activeWindow;              // what grabActiveWindow gives
+    std::vector<bool> windowGrabs;     // the cursor flag of every active-window grab
+
+    GrabRefusal lastRefusal() const override { return refusal; }
+    bool hidesWindows() const override { return hides; }
+    bool picturesActiveWindow() const override { return windowPictures; }
+    Picture grabActiveWindow(bool withCursor) override {
+        windowGrabs.push_back(withCursor);
+        return refusal == GrabRefusal::None ? activeWindow.clone() : Picture();
+    }
+
     Rect primaryRect() override { return primary; }
     Picture grab(const Rect& area) override {
         grabs.push_back(area);
+        if (refusal != GrabRefusal::None) return Picture();
         if (area.empty() || !PictureSizeAllowed(std::int64_t{area.right} - area.left,
                                                 std::int64_t{area.bottom} - area.top))
             return Picture();

@@ -309,6 +309,7 @@ QtNotify::QtNotify(std::shared_ptr<x11::Connection> conn, WindowSource ownWindow
     if (conn_ && conn_->ok()) {
         atom_ = conn_->atom(kNotifyMessageName);
         busyAtom_ = conn_->atom(kKeyBusyMessageName);
+        commandAtom_ = conn_->atom(kCommandMessageName);
     }
     if (QCoreApplication::instance()) QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -326,13 +327,20 @@ bool QtNotify::post(WindowId target, std::uint32_t wParam, std::uint32_t lParam)
     return conn_ && x11::postNotification(*conn_, target, wParam, lParam);
 }
 
+bool QtNotify::postCommand(WindowId target, std::uint32_t command) {
+    return conn_ && x11::postNotification(*conn_, target, command, 0, kCommandMessageName);
+}
+
 bool QtNotify::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (atom_ == 0 || eventType != "xcb_generic_event_t") return false;
     auto* ev = static_cast<xcb_generic_event_t*>(message);
     if ((ev->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
     auto* cm = static_cast<xcb_client_message_event_t*>(message);
     if (cm->format != 32) return false;
-    const Handler* handler = cm->type == atom_ ? &handler_ : cm->type == busyAtom_ ? &busyHandler_ : nullptr;
+    const Handler* handler = cm->type == atom_           ? &handler_
+                             : cm->type == busyAtom_     ? &busyHandler_
+                             : cm->type == commandAtom_ ? &commandHandler_
+                                                         : nullptr;
     if (!handler) return false;
     if (*handler) (*handler)(cm->data.data32[0], cm->data.data32[1]);
     return true;

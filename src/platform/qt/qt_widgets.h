@@ -110,6 +110,8 @@ public:
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
     void setBusyHandler(Handler handler) override { busyHandler_ = std::move(handler); }
     bool post(WindowId target, std::uint32_t wParam, std::uint32_t lParam) override;
+    void setCommandHandler(Handler handler) override { commandHandler_ = std::move(handler); }
+    bool postCommand(WindowId target, std::uint32_t command) override;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
@@ -117,8 +119,10 @@ private:
     WindowSource window_;
     std::uint32_t atom_ = 0;
     std::uint32_t busyAtom_ = 0;
+    std::uint32_t commandAtom_ = 0;
     Handler handler_;
     Handler busyHandler_;
+    Handler commandHandler_;
 };
 
 class QtTray : public QObject, public TrayIcon {

@@ -35,14 +35,15 @@ bool X11Cursor::image(CursorImage& out) {
     return true;
 }
 
-bool postNotification(Connection& conn, WindowId target, std::uint32_t wParam, std::uint32_t lParam) {
+bool postNotification(Connection& conn, WindowId target, std::uint32_t wParam, std::uint32_t lParam,
+                      const char* message) {
     if (!conn.ok() || target == kNoWindow) return false;
     xcb_client_message_event_t ev;
     std::memset(&ev, 0, sizeof ev);
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = target;
-    ev.type = conn.atom(kNotifyMessageName);
+    ev.type = conn.atom(message);
     ev.data.data32[0] = wParam;
     ev.data.data32[1] = lParam;
     xcb_void_cookie_t ck = xcb_send_event_checked(conn.get(), 0, target, XCB_EVENT_MASK_NO_EVENT,

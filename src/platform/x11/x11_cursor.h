@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/cursor.h"
+#include "platform/notify.h"
 #include "platform/windows.h"
 #include "platform/x11/connection.h"
 
@@ -18,7 +19,9 @@ private:
     bool xfixes_ = false;
 };
 
-// Sends the "vemaris_msg" ClientMessage to `target` (data[0] = wParam, data[1] = lParam).
-bool postNotification(Connection& conn, WindowId target, std::uint32_t wParam, std::uint32_t lParam);
+// Sends the ClientMessage `message` ("vemaris_msg" unless named) to `target` (data[0] = wParam,
+// data[1] = lParam).
+bool postNotification(Connection& conn, WindowId target, std::uint32_t wParam, std::uint32_t lParam,
+                      const char* message = kNotifyMessageName);
 
 } // namespace vemaris::platform::x11
