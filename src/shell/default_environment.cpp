@@ -5,6 +5,7 @@
 #include "settings/settings_file.h"
 #include "shell/capture_wiring.h"
 #include "shell/main_sheet_runner.h"
+#include "shell/portal_key_hook.h"
 #include "shell/resources.h"
 #include "shell/shell_ids.h"
 #include "shell/vemaris_app.h"
@@ -13,13 +14,19 @@ namespace vemaris::shell {
 
 AppEnvironment DefaultEnvironment() {
     AppEnvironment env;
-    env.makeDesktop = [](std::function<QWidget*()> mainWindow) {
+    // Decided once: the screen's pictures and the capture key come from the desktop's services
+    // in a Wayland session, from the X server otherwise.
+    const platform::SessionKind session = platform::CurrentSession();
+    env.makeDesktop = [session](std::function<QWidget*()> mainWindow) {
         platform::qt::DesktopOptions options;
+        options.session = session;
         options.mainWindow = std::move(mainWindow);
         options.trayIcons = [](int id) { return LoadIconResource(id); };
         return platform::qt::makeDesktop(options);
     };
-    env.makeKeyHook = [] { return MakeKeytapHook(); };
+    env.makeKeyHook = [session](platform::Desktop& desktop) {
+        return session == platform::SessionKind::Wayland ? MakePortalKeyHook(*desktop.notify) : MakeKeytapHook();
+    };
     env.makeSheet = [](CVemarisDlg& mainWindow, platform::Desktop& desktop) -> std::unique_ptr<SettingsSheetRunner> {
         return std::make_unique<MainSheetRunner>(
             MakeSheetServices(desktop, [&mainWindow](int context) { mainWindow.help(context, kHelpCommandContext); }),

@@ -64,5 +64,8 @@ std::string TrayTooltip(bool keyDelayOn, int delaySeconds);
 
 // The balloon when another program holds the capture key (`keyName` as the key page shows it).
 std::string KeyBusyText(const std::string& keyName);
+// The balloon when the desktop cannot give the program a capture key: the command to bind to a
+// desktop shortcut instead.
+std::string KeyUnavailableText(const std::string& executable);
 
 }  // namespace vemaris::shell

@@ -118,7 +118,7 @@ int CVemarisApp::Run(const std::vector<std::string>& arguments, AppEnvironment e
     // by its caption.
     desktop.notify->ownWindow();
 
-    std::unique_ptr<KeyHook> hook = env.makeKeyHook ? env.makeKeyHook() : MakeKeytapHook();
+    std::unique_ptr<KeyHook> hook = env.makeKeyHook ? env.makeKeyHook(desktop) : MakeKeytapHook();
     std::unique_ptr<SettingsSheetRunner> sheet = env.makeSheet ? env.makeSheet(*dlg, desktop) : std::make_unique<NoSheet>();
     ShellServices services;
     services.desktop = &desktop;

@@ -19,7 +19,8 @@ struct AppEnvironment {
     // The platform bundle, made once at the very start, before the main window exists;
     // `mainWindow` answers the main window from the time it exists (null before and after).
     std::function<platform::Desktop(std::function<QWidget*()> mainWindow)> makeDesktop;
-    std::function<std::unique_ptr<KeyHook>()> makeKeyHook;
+    // The capture key's hook, made once the platform exists.
+    std::function<std::unique_ptr<KeyHook>(platform::Desktop& desktop)> makeKeyHook;
     // The settings sheet, made once the main window and the platform exist.
     std::function<std::unique_ptr<SettingsSheetRunner>(CVemarisDlg& mainWindow, platform::Desktop& desktop)>
         makeSheet;

@@ -33,6 +33,13 @@ std::string KeyBusyText(const std::string& keyName) {
            "設定の「キャプチャーキー」ページで別のキーを選んでください。";
 }
 
+std::string KeyUnavailableText(const std::string& executable) {
+    const bool plain = executable.find_first_of(" \t'\"\\") == std::string::npos;
+    const std::string command = (plain ? executable : "'" + executable + "'") + " --capture";
+    return "このデスクトップではキャプチャーキーを登録できません。デスクトップの設定でキーボードショートカットを作り、"
+           "コマンド「" + command + "」を割り当ててください。";
+}
+
 CVemarisDlgAutoProxy::CVemarisDlgAutoProxy(CVemarisDlg* d) : dialog(d) {
     if (dialog) dialog->autoProxy_ = this;
 }
@@ -74,6 +81,7 @@ void CVemarisDlg::attach(ShellServices services) {
     if (!s_.popupMenu) s_.popupMenu = [](QMenu* m, QPoint p) { return m->exec(p); };
     platform::Desktop& d = *s_.desktop;
     d.tray->setHandler([this](std::uint32_t mouse) { onTrayNotify(platform::kTrayIconId, mouse); });
+    s_.keyHook->setUnavailableHandler([this] { onKeyUnavailable(); });
     d.timers->setHandler([this](int id) { onTimer(id); });
     d.notify->setHandler([this](std::uint32_t w, std::uint32_t l) { onKeyNotify(w, l); });
     d.notify->setBusyHandler([this](std::uint32_t vk, std::uint32_t flags) { onKeyBusy(vk, flags); });
@@ -255,6 +263,12 @@ void CVemarisDlg::onKeyBusy(std::uint32_t virtualKey, std::uint32_t hotKeyFlags)
     const QString name = CHotKeyEdit::KeyText(static_cast<std::uint16_t>(virtualKey),
                                               static_cast<std::uint16_t>(hotKeyFlags));
     keyBusyTold_ = s_.desktop->tray->showMessage(kAppTitle, KeyBusyText(name.toStdString()));
+}
+
+void CVemarisDlg::onKeyUnavailable() {
+    if (keyUnavailableTold_ || !settings_.captureKey.enabled) return;
+    keyUnavailableTold_ =
+        s_.desktop->tray->showMessage(kAppTitle, KeyUnavailableText(s_.desktop->files->executablePath()));
 }
 
 void CVemarisDlg::onTimer(int id) {

@@ -82,6 +82,8 @@ public:
     void onRemoteCommand(int command);
     // The hook could not grab a capture key: another program holds it.
     void onKeyBusy(std::uint32_t virtualKey, std::uint32_t hotKeyFlags);
+    // The desktop has no way to give the program a key (Wayland without global shortcuts).
+    void onKeyUnavailable();
     void onTimer(int id);
     void help(int context, int command);
 
@@ -142,6 +144,7 @@ private:
     bool altKeyCapture_ = false;
     bool shutDown_ = false;
     bool keyBusyTold_ = false;
+    bool keyUnavailableTold_ = false;
     bool privateFolderTold_ = false;
     bool capturing_ = false;
     int captureTimerId_;

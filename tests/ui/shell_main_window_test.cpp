@@ -54,6 +54,7 @@ protected:
         sv.capture.captureJob = [this](bool automatic, bool altKey) {
             captures.push_back(automatic);
             captureAlt.push_back(altKey);
+            if (captureJobHook) captureJobHook();
         };
         sv.capture.stopAlarm = [this] {
             if (onStopAlarm) onStopAlarm();
@@ -82,6 +83,7 @@ protected:
     std::string folder, path;
     FakeDesktop fake;
     test::RecordingHook hook;
+    std::function<void()> captureJobHook;  // runs inside each capture
     test::ScriptedSheet sheet;
     std::function<void()> onStopAlarm;
     std::unique_ptr<CVemarisDlg> dlg;
@@ -427,6 +429,44 @@ TEST_F(MainWindowTest, KeyHeldByAnotherProgramIsToldOnceInABalloonNamingTheKey) 
     fake.notify->deliverBusy(0x2C, 0x04);
     EXPECT_EQ(fake.tray->messages.size(), 1u);
     EXPECT_TRUE(fake.timers->running.count(10000) == 0);
+}
+
+TEST_F(MainWindowTest, ADesktopWithoutKeysIsToldOnceWithTheCommandForAShortcut) {
+    Start([](AppSettings& s) { s.captureKey.enabled = 0; });
+    ASSERT_TRUE(hook.unavailable);
+    hook.unavailable();
+    EXPECT_TRUE(fake.tray->messages.empty()) << "keyboard capture off: nothing lost";
+    dlg->settings().captureKey.enabled = 1;
+    fake.files->exe = "/usr/lib/vemaris/Vemaris";
+    hook.unavailable();
+    hook.unavailable();
+    ASSERT_EQ(fake.tray->messages.size(), 1u);
+    EXPECT_EQ(fake.tray->messages[0].text,
+              "このデスクトップではキャプチャーキーを登録できません。デスクトップの設定でキーボードショートカットを"
+              "作り、コマンド「/usr/lib/vemaris/Vemaris --capture」を割り当ててください。");
+    // A folder name with a space is quoted so the command can be pasted as it stands.
+    EXPECT_NE(KeyUnavailableText("/opt/my apps/Vemaris").find("「'/opt/my apps/Vemaris' --capture」"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ACaptureKeyDuringACaptureWaitsForIt) {
+    Start();
+    bool nested = false;
+    int running = 0;
+    captureJobHook = [&] {
+        ++running;
+        // The desktop's answer is awaited: the key's timer fires meanwhile.
+        dlg->onCommand(kCmdCapture);
+        nested = fake.timers->fire(10001) && running > 1;
+        --running;
+    };
+    dlg->onCommand(kCmdCapture);
+    fake.timers->fire(10000);
+    EXPECT_FALSE(nested) << "a capture ran inside another";
+    EXPECT_TRUE(fake.timers->isRunning(10001)) << "the second one is kept for later";
+    EXPECT_EQ(fake.timers->running[10001], kBusyRetryMs);
+    captureJobHook = nullptr;
+    fake.timers->fire(10001);
+    EXPECT_EQ(captures.size(), 2u);
 }
 
 TEST_F(MainWindowTest, NoPrivateTemporaryFolderIsToldOnceInABalloon) {

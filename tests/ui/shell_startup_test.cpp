@@ -110,7 +110,7 @@ protected:
             mainWindowWhenMade = mainWindowOfDesktop();
             return std::move(fake.desktop);
         };
-        env.makeKeyHook = [this]() -> std::unique_ptr<KeyHook> {
+        env.makeKeyHook = [this](platform::Desktop&) -> std::unique_ptr<KeyHook> {
             auto hook = std::make_unique<CallbackHook>();
             hook->onStart = onHookStart;
             return hook;

@@ -30,6 +30,8 @@ public:
     }
     void start(platform::WindowId w) override { calls.push_back({"start", static_cast<int>(w), 0, 0}); }
     void end() override { calls.push_back({"end", 0, 0, 0}); }
+    std::function<void()> unavailable;  // what the main window asked to hear
+    void setUnavailableHandler(std::function<void()> h) override { unavailable = std::move(h); }
 };
 
 // Answers with a script: `edit` changes the working copy, `answerOk` says OK or Cancel.

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_desktop.h"
 
+#include "platform/qt/portal.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/qt/services.h"
 #include "platform/qt/window_names.h"
@@ -26,7 +27,10 @@ Desktop makeDesktop(const DesktopOptions& o) {
     }
     d.files = std::move(files);
     d.instance = std::make_unique<posix::FlockInstanceLock>();
-    d.screen = std::make_unique<x11::X11Screen>(conn);
+    if (o.session == SessionKind::Wayland)
+        d.screen = std::make_unique<PortalScreen>(std::make_unique<x11::X11Screen>(conn));
+    else
+        d.screen = std::make_unique<x11::X11Screen>(conn);
     d.windows = std::make_unique<x11::X11Windows>(conn);
     d.cursor = std::make_unique<x11::X11Cursor>(conn);
     d.messages = std::make_unique<QtMessages>(o.mainWindow);

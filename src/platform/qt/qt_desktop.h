@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "platform/session.h"
 
 class QWidget;
 
@@ -20,6 +21,8 @@ struct DesktopOptions {
     std::function<QIcon(int)> trayIcons;
     // Folder of the help pages; "" = "VEMARIS_HELP" beside the executable.
     std::string helpFolder;
+    // Wayland: the screen's pictures come from the desktop's services.
+    SessionKind session = SessionKind::X11;
 };
 
 // Needs a QApplication. X11 pieces answer emptily when no X display is reachable.
