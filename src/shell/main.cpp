@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogs/japanese_ui.h"
+#include "platform/session.h"
 #include "shell/command_line.h"
 #include "shell/resources.h"
 #include "shell/shell_ids.h"
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
         std::fputs(vemaris::shell::UsageText(vemaris::shell::ExecutableBaseName(argv[0])).c_str(), stdout);
         return 0;
     }
+    // The windows stay on XWayland in a Wayland session: the region window and the title place
+    // themselves at absolute positions, which Wayland's own windows cannot.
+    if (vemaris::platform::CurrentSession() == vemaris::platform::SessionKind::Wayland &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vemaris"));
     // The lens of the tray, for the title bars of the sheet and the dialogs.
