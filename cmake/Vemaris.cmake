@@ -89,7 +89,7 @@ function(vemaris_test name)
       VEMARIS_BIN_DIR="${VEMARIS_BIN_DIR}")
   vemaris_warnings(${name})
   # Unit and ui tests never touch a real display; e2e tests run inside the test desktop.
-  if(A_LABEL STREQUAL "e2e")
+  if(A_LABEL STREQUAL "e2e" OR A_LABEL STREQUAL "monitors")
     set(_env "VEMARIS_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   else()
     set(_env "QT_QPA_PLATFORM=offscreen;VEMARIS_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")

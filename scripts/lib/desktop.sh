@@ -1,7 +1,8 @@
 # Headless test desktop: Xvfb, openbox, a tray host (tint2), a D-Bus session bus,
 # a private CUPS with a PDF printer as default, and a PulseAudio null sink. Every service must
 # start: desktop_up fails loudly otherwise, since the tests that need one would prove nothing.
-# Source it, then: desktop_up; ...; desktop_down. Everything is started as a child of
+# Source it, then: desktop_up; ...; desktop_down. VEMARIS_DESKTOP_SCREEN sets the root window's size
+# (1920x1080x24 unless told); desktop_monitors then splits it into the two monitors of the monitor tests. Everything is started as a child of
 # this shell (or recorded by pid) and stopped by pid, never by name.
 VEMARIS_DESKTOP_DIR=${VEMARIS_DESKTOP_DIR:-/tmp/vemaris-desktop.$$}
 _dt_ms() { date +%s%3N; }
@@ -131,6 +132,14 @@ EOF
     { echo "desktop: the PDF printer could not be set up" >&2; cat "$c/log/lpadmin.log" "$c/log/error_log" >&2; return 1; }
 }
 
+# Two RandR monitors on a 3200x1200 root: the primary (1920 x 1200) at +1280+0, which takes the
+# server's one output, and a second (1280 x 1024) at 0,176. -noreset keeps them for the session.
+desktop_monitors() {
+  xrandr --setmonitor '*P' 1920/508x1200/318+1280+0 screen &&
+    xrandr --setmonitor S 1280/338x1024/270+0+176 none &&
+    [ "$(xrandr --listmonitors | head -1)" = "Monitors: 2" ] || { xrandr --listmonitors >&2; return 1; }
+}
+
 desktop_up() {
   local d=$VEMARIS_DESKTOP_DIR
   mkdir -p "$d" && chmod 700 "$d"
@@ -140,7 +149,7 @@ desktop_up() {
   printf '%s\n' 'panel_items = S' 'panel_position = bottom right horizontal' 'panel_size = 160 30' \
       'systray_padding = 2 2 2' 'systray_icon_size = 24' > "$d/tint2rc"
 
-  Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$d/xvfb.log" 2>&1 &
+  Xvfb "$DISPLAY" -screen 0 "${VEMARIS_DESKTOP_SCREEN:-1920x1080x24}" -nolisten tcp -noreset >"$d/xvfb.log" 2>&1 &
   echo $! > "$d/xvfb.pid"
   _dt_wait 15 xdpyinfo || { cat "$d/xvfb.log"; return 1; }
   # Another server on the same number would answer too: the display's lock must name ours.

@@ -73,6 +73,20 @@ std::string NoPictureText(platform::GrabRefusal refusal) {
     return "画面を取り込むサービスが画像を返さなかったため、キャプチャーできませんでした。";
 }
 
+platform::Rect MonitorHolding(const platform::Rect& window, const std::vector<platform::Rect>& monitors) {
+    if (monitors.empty()) return {};
+    auto overlap = [&window](const platform::Rect& m) {
+        const std::int64_t w = std::int64_t{std::min(window.right, m.right)} - std::max(window.left, m.left);
+        const std::int64_t h = std::int64_t{std::min(window.bottom, m.bottom)} - std::max(window.top, m.top);
+        return w > 0 && h > 0 ? w * h : std::int64_t{0};
+    };
+    // The monitor with the largest part of the window (a maximised window's frame reaches into
+    // its neighbour); the primary on a tie or when none holds any, as a single screen always was.
+    const auto best = std::max_element(monitors.begin(), monitors.end(),
+                                       [&](const platform::Rect& x, const platform::Rect& y) { return overlap(x) < overlap(y); });
+    return overlap(*best) > 0 ? *best : monitors.front();
+}
+
 bool CanGrab(const platform::Rect& copied, const platform::Rect& primary) {
     const bool overlaps = copied.left < primary.right && primary.left < copied.right &&
                           copied.top < primary.bottom && primary.top < copied.bottom;
@@ -115,6 +129,7 @@ CaptureArea CaptureJob::ChooseArea(bool automatic, bool altKey) {
         // desktop is taken in its place.
         a.fromCompositor = services_.screen.picturesActiveWindow();
         a.capture = a.copied = primary;
+        a.grabbable = CanGrab(a.copied, primary);
     } else if (a.area == kAreaActiveWindow) {
         pause_();
         platform::Windows& windows = services_.windows;
@@ -123,16 +138,22 @@ CaptureArea CaptureJob::ChooseArea(bool automatic, bool altKey) {
         // The program's own window, no active window or one that vanished: the whole screen.
         if (w == platform::kNoWindow || w == host_.mainWindow() || !windows.outerRect(w, r)) r = primary;
         a.capture = r;
-        // Only the part on the primary screen is copied (a maximised window's frame sticks out).
-        a.copied = {std::max(r.left, primary.left), std::max(r.top, primary.top),
-                    std::min(r.right, primary.right), std::min(r.bottom, primary.bottom)};
+        // Only the part on the window's monitor is copied (a maximised window's frame sticks out).
+        const platform::Rect m = MonitorHolding(r, services_.screen.monitors());
+        a.copied = {std::max(r.left, m.left), std::max(r.top, m.top), std::min(r.right, m.right),
+                    std::min(r.bottom, m.bottom)};
+        a.grabbable = CanGrab(a.copied, m);
     } else if (a.area == kAreaUserRect) {
         const Rect& u = s.capture.userRect;
         a.capture = a.copied = {u.left, u.top, u.right, u.bottom};
+        // Any monitor may hold it, or a part of it each.
+        const std::vector<platform::Rect> monitors = services_.screen.monitors();
+        a.grabbable = std::any_of(monitors.begin(), monitors.end(),
+                                  [&a](const platform::Rect& m) { return CanGrab(a.copied, m); });
     } else {
         a.capture = a.copied = primary;
+        a.grabbable = CanGrab(a.copied, primary);
     }
-    a.grabbable = CanGrab(a.copied, primary);
     return a;
 }
 

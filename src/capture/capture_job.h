@@ -4,6 +4,7 @@
 // the BMP and JPEG outputs, the number, the launch, the print-out and the settings file.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/capture_time.h"
 #include "imaging/picture.h"
@@ -80,6 +81,10 @@ struct CaptureArea {
 // one larger than kMaxPixels would exhaust memory (and could not be read back for printing).
 // Both give no picture, as a failed grab does.
 bool CanGrab(const platform::Rect& copied, const platform::Rect& primary);
+
+// The monitor an active window is captured from: the one holding the largest part of it, the
+// primary on a tie or when none holds any. `monitors` has the primary first.
+platform::Rect MonitorHolding(const platform::Rect& window, const std::vector<platform::Rect>& monitors);
 
 class CaptureJob {
 public:

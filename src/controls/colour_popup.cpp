@@ -122,10 +122,11 @@ void CColorPopupDlg::Place() {
     const QPoint bottomLeft = owner_->mapToGlobal(QPoint(0, owner_->height()));
     const int buttonTop = owner_->mapToGlobal(QPoint(0, 0)).y();
     QRect r(bottomLeft, size());  // frameless: the window is the widget, its frame drawn inside
+    // Kept on the monitor of the button, wherever that monitor lies.
     QRect screen(0, 0, 640, 480);
-    if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->geometry();
-    if (r.y() + r.height() > screen.height()) r.moveBottom(buttonTop - 1);
-    if (r.x() + r.width() > screen.width()) r.translate(screen.width() - (r.x() + r.width()), 0);
+    if (const QScreen* s = owner_->screen()) screen = s->geometry();
+    if (r.bottom() > screen.bottom()) r.moveBottom(buttonTop - 1);
+    if (r.right() > screen.right()) r.translate(screen.right() - r.right(), 0);
     move(r.topLeft());
 }
 

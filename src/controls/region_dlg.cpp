@@ -4,8 +4,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 #include "controls/dialog_units.h"
+#include "platform/qt/screen_pixels.h"
 
 namespace vemaris {
 namespace {
@@ -88,16 +90,36 @@ QSize CRegionDlg::FrameExtra() const {
 }
 
 void CRegionDlg::PlaceWindow() {
-    // The rectangle is the outer one: the frame's share comes off the inner size.
-    const QSize extra = FrameExtra();
-    move(rect_.left, rect_.top);
-    resize(rect_.right - rect_.left - extra.width(), rect_.bottom - rect_.top - extra.height());
-    frameFixPending_ = extra.isNull();
+    // The rectangle is the outer one, in screen pixels: the frame's share comes off it, in Qt's
+    // own units. The inner geometry, not the frame position, is what is set: Qt then converts it
+    // with the scale of the monitor it lands on rather than the one the window was made on.
+    const QRect outer = platform::qt::FromScreenPixels(asked_);
+    const QRect inner = geometry(), frame = frameGeometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    setGeometry(outer.marginsRemoved(margins));
+    // Then exactly, in screen pixels, once the window manager has framed it: Qt's own units
+    // cannot hold a one-pixel frame at scale 2, and Qt's first requests may still arrive after
+    // ours, so the place is checked again while the window settles.
+    settleTries_ = kSettleTries;
+    SettlePlace();
+    for (int ms : {100, 300}) QTimer::singleShot(ms, this, [this] { SettlePlace(); });
+    // From then on the window is the user's to move.
+    QTimer::singleShot(700, this, [this] {
+        SettlePlace();
+        settleTries_ = 0;
+    });
+}
+
+void CRegionDlg::SettlePlace() {
+    if (settleTries_ <= 0 || !isVisible() || platform::qt::OuterRectOf(this) == asked_) return;
+    if (platform::qt::PlaceOuterRect(this, asked_)) --settleTries_;
 }
 
 void CRegionDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!ready_) {
+        asked_ = rect_;
         PlaceWindow();
         update();
         ready_ = true;
@@ -109,15 +131,8 @@ void CRegionDlg::showEvent(QShowEvent* event) {
 
 void CRegionDlg::UpdateTexts() {
     if (!ready_) return;
-    // A window manager that frames the window only after it is shown: shrink the inner size
-    // once, so the outer rectangle is still the one asked for.
-    if (frameFixPending_ && !FrameExtra().isNull()) {
-        frameFixPending_ = false;
-        const QSize extra = FrameExtra();
-        resize(rect_.right - rect_.left - extra.width(), rect_.bottom - rect_.top - extra.height());
-    }
-    const QRect outer = frameGeometry();
-    rect_ = {outer.x(), outer.y(), outer.x() + outer.width(), outer.y() + outer.height()};
+    if (settleTries_ > 0) SettlePlace();
+    rect_ = platform::qt::OuterRectOf(this);
     if (position_) position_->setText(PositionText(rect_));
     if (size_) size_->setText(SizeText(rect_));
 }
@@ -145,6 +160,7 @@ bool CRegionDlg::InGripZone(const QPoint& global) const {
 
 void CRegionDlg::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->globalPosition().toPoint();
+    settleTries_ = 0;
     if (event->button() == Qt::LeftButton && InGripZone(p)) {
         const QPoint tl = grip_->mapToGlobal(QPoint(0, 0));
         dragging_ = true;

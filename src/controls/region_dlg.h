@@ -26,6 +26,7 @@ public:
     // No owner window; `topmost` keeps it above other windows like the sheet that opens it.
     explicit CRegionDlg(bool topmost = false);
 
+    // The outer rectangle in screen pixels, as the settings and the capture count them.
     void SetRect(const Rect& rect) { rect_ = rect; }
     // The outer rectangle as of the last move or resize.
     const Rect& GetRect() const { return rect_; }
@@ -42,12 +43,15 @@ protected:
 
 private:
     void PlaceWindow();
+    void SettlePlace();
     void UpdateTexts();
     QSize FrameExtra() const;
 
     Rect rect_{0, 0, 400, 300};
+    Rect asked_;  // the rectangle it was opened for, until the frame is known
     bool ready_ = false;
-    bool frameFixPending_ = false;  // placed before the frame size was known
+    int settleTries_ = 0;  // corrections left while the window manager settles the frame
+    static constexpr int kSettleTries = 4;
     bool dragging_ = false;
     int dx_ = 0;
     int dy_ = 0;

@@ -129,8 +129,17 @@ void CCaptuerPage::DoDataExchange(CDataExchange& dx) {
 }
 
 void CCaptuerPage::OnInitPage() {
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        connect(screen, &QScreen::geometryChanged, this, [this] { DisplayChanged(); });
+    // A monitor resized, added, removed or made primary changes what "desktop" captures.
+    auto watch = [this](QScreen* screen) {
+        if (screen) connect(screen, &QScreen::geometryChanged, this, [this] { DisplayChanged(); });
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+        watch(screen);
+        DisplayChanged();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] { DisplayChanged(); });
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { DisplayChanged(); });
 }
 
 void CCaptuerPage::OnActivatePage() {

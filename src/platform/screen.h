@@ -1,5 +1,7 @@
 #pragma once
 // The primary screen: its size and its pixels as they are shown, overlapping windows included.
+#include <vector>
+
 #include "imaging/picture.h"
 #include "platform/geometry.h"
 
@@ -23,6 +25,9 @@ public:
     // screen come back black. An empty area, one of more than kMaxPixels pixels, or one whose
     // memory cannot be had gives an empty picture.
     virtual Picture grab(const Rect& area) = 0;
+    // Every monitor in screen coordinates, the primary first; one monitor unless the desktop
+    // has several.
+    virtual std::vector<Rect> monitors() { return {primaryRect()}; }
 
     // Why the last grab gave no picture, when a desktop service refused it.
     virtual GrabRefusal lastRefusal() const { return GrabRefusal::None; }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "dialogs/main_sheet.h"
+#include "platform/qt/screen_pixels.h"
 
 namespace vemaris::shell {
 
@@ -34,6 +35,9 @@ bool MainSheetRunner::run(QWidget* parent, const std::string& caption, bool topm
     // Modal to the hidden main window only: the tray icon, a window of its own, keeps taking
     // clicks, so a second double click can bring this sheet forward.
     sheet.setWindowModality(Qt::WindowModal);
+    // Its owner is never shown: without a place of its own the sheet would open wherever the
+    // pointer is, on any monitor.
+    sheet.move(platform::qt::CentredOnPrimary(sheet.size()));
     if (exec_(sheet) != QDialog::Accepted) return false;
     settings = sheet.GetSettings(settings);
     numberCleared = sheet.numberCleared();

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "platform/qt/screen_pixels.h"
 #include "shell/resources.h"
 #include "shell/shell_ids.h"
 
@@ -43,11 +44,8 @@ TitleWindow::TitleWindow(QWidget* owner, QImage bitmap)
     // Without a caption of its own it would carry the program's name, which belongs to the main window.
     setWindowTitle(QString::fromStdString(kAppTitle));
     setFixedSize(bitmap_.size());
-    // The owner is hidden, so the title is centred in the screen's work area.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    // The owner is hidden, so the title is centred in the primary monitor's work area.
+    move(platform::qt::CentredOnPrimary(size()));
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [] { hideTitle(); });
     timer_.start(kTitleMs);

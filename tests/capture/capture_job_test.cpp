@@ -651,3 +651,72 @@ TEST(CaptureJobHiddenWindows, WithoutTheCompositorTheDesktopIsTakenAndTheUserTol
 
 }  // namespace
 }  // namespace vemaris::testing
+
+namespace vemaris::testing {
+namespace {
+
+// Two monitors as a desk has them: the primary to the right, a smaller one lower left.
+TEST(CaptureJobMonitors, EachAreaOnTheMonitorThatHoldsIt) {
+    const Rect primary{1280, 0, 3200, 1200}, second{0, 176, 1280, 1200};
+    const struct {
+        const char* name;
+        int area;
+        Rect window;   // the active window's outer rectangle
+        Rect user;     // the user rectangle
+        Rect grabbed;  // what is copied; empty = no grab of pixels
+    } cases[] = {
+        {"desktop: the primary monitor, wherever it lies", kAreaDesktop, {}, {}, primary},
+        {"window on the primary", kAreaActiveWindow, {1400, 100, 1800, 400}, {}, {1400, 100, 1800, 400}},
+        {"window wholly on the other monitor: captured there", kAreaActiveWindow, {100, 300, 600, 700}, {},
+         {100, 300, 600, 700}},
+        {"maximised on the other monitor: its frame clipped to that monitor", kAreaActiveWindow,
+         {-4, 172, 1284, 1204}, {}, {0, 176, 1280, 1200}},
+        {"window across both: the primary's part", kAreaActiveWindow, {1000, 300, 1600, 600}, {},
+         {1280, 300, 1600, 600}},
+        {"user rectangle on the other monitor", kAreaUserRect, {}, {10, 200, 110, 300}, {10, 200, 110, 300}},
+        {"user rectangle across both monitors", kAreaUserRect, {}, {1200, 500, 1400, 600}, {1200, 500, 1400, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureRig rig;
+        rig.screen->primary = primary;
+        rig.screen->others = {second};
+        AppSettings& s = rig.host.live;
+        s.capture.area = c.area;
+        s.capture.userRect = {c.user.left, c.user.top, c.user.right, c.user.bottom};
+        s.capture.includeCursor = 0;
+        s.capture.outputBmp = 0;
+        s.capture.outputClipboard = 1;
+        s.capture.colorBits = 32;
+        rig.windows->add(7, {"エディタ", c.window});
+        rig.windows->active = c.area == kAreaActiveWindow ? 7 : 0;
+
+        rig.job.Run(false, false);
+
+        ASSERT_EQ(rig.screen->grabs.size(), 1u);
+        EXPECT_EQ(rig.screen->grabs[0], c.grabbed);
+        ASSERT_EQ(rig.clipboard->width, c.grabbed.width());
+        // Both corners carry their own screen points: no part came out black.
+        auto at = [&](int x, int y) {
+            const std::uint8_t* p = rig.clipboard->pixels.data() + (static_cast<std::size_t>(y) * c.grabbed.width() + x) * 4;
+            return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+        };
+        EXPECT_EQ(at(0, 0), fake::FakeScreen::colourAt(c.grabbed.left, c.grabbed.top));
+        EXPECT_EQ(at(c.grabbed.width() - 1, c.grabbed.height() - 1),
+                  fake::FakeScreen::colourAt(c.grabbed.right - 1, c.grabbed.bottom - 1));
+    }
+}
+
+TEST(CaptureJobMonitors, MonitorHoldingAWindow) {
+    const std::vector<Rect> monitors{{1280, 0, 3200, 1200}, {0, 176, 1280, 1200}, {3200, 0, 4000, 600}};
+    EXPECT_EQ(MonitorHolding({1270, 10, 1290, 20}, monitors), monitors[0]) << "its part on the primary";
+    EXPECT_EQ(MonitorHolding({1000, 300, 1290, 400}, monitors), monitors[1]) << "mostly on the other";
+    EXPECT_EQ(MonitorHolding({3100, 10, 3300, 20}, monitors), monitors[0]);
+    EXPECT_EQ(MonitorHolding({3300, 10, 3900, 20}, monitors), monitors[2]);
+    EXPECT_EQ(MonitorHolding({-500, 0, 10, 200}, monitors), monitors[1]) << "the part above 176 lies on none";
+    EXPECT_EQ(MonitorHolding({-500, -500, -100, -100}, monitors), monitors[0]) << "on none: the primary";
+    EXPECT_EQ(MonitorHolding({0, 0, 10, 10}, {}), (Rect{}));
+}
+
+}  // namespace
+}  // namespace vemaris::testing

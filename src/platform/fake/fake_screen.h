@@ -11,6 +11,13 @@ namespace vemaris::platform::fake {
 class FakeScreen : public Screen {
 public:
     Rect primary{0, 0, 1920, 1080};
+    std::vector<Rect> others;  // further monitors
+    bool onSomeMonitor(const Point& p) const {
+        if (primary.contains(p)) return true;
+        for (const Rect& m : others)
+            if (m.contains(p)) return true;
+        return false;
+    }
     std::vector<Rect> grabs;  // every area asked for
     // Pixel colour at a screen point inside the screen; black outside.
     static std::uint32_t colourAt(int x, int y) {
@@ -34,6 +41,11 @@ public:
     }
 
     Rect primaryRect() override { return primary; }
+    std::vector<Rect> monitors() override {
+        std::vector<Rect> all{primary};
+        all.insert(all.end(), others.begin(), others.end());
+        return all;
+    }
     Picture grab(const Rect& area) override {
         grabs.push_back(area);
         if (refusal != GrabRefusal::None) return Picture();
@@ -44,7 +56,7 @@ public:
         for (int y = 0; y < p.height(); ++y)
             for (int x = 0; x < p.width(); ++x) {
                 const Point sp{area.left + x, area.top + y};
-                p.setPixel(x, y, primary.contains(sp) ? colourAt(sp.x, sp.y) : 0);
+                p.setPixel(x, y, onSomeMonitor(sp) ? colourAt(sp.x, sp.y) : 0);
             }
         return p;
     }

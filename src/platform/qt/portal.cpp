@@ -159,6 +159,8 @@ PortalScreen::PortalScreen(std::unique_ptr<Screen> layout) : layout_(std::move(l
 
 Rect PortalScreen::primaryRect() { return layout_ ? layout_->primaryRect() : Rect{}; }
 
+std::vector<Rect> PortalScreen::monitors() { return layout_ ? layout_->monitors() : std::vector<Rect>{Rect{}}; }
+
 Picture PortalScreen::grab(const Rect& area) {
     refusal_ = GrabRefusal::None;
     if (area.empty() || !PictureSizeAllowed(std::int64_t{area.right} - area.left, std::int64_t{area.bottom} - area.top))

@@ -50,6 +50,7 @@ class PortalScreen : public Screen {
 public:
     explicit PortalScreen(std::unique_ptr<Screen> layout);
     Rect primaryRect() override;
+    std::vector<Rect> monitors() override;
     Picture grab(const Rect& area) override;
     GrabRefusal lastRefusal() const override { return refusal_; }
     bool hidesWindows() const override { return true; }

@@ -28,6 +28,8 @@ X11Screen::X11Screen(std::shared_ptr<Connection> conn, Transfer transfer)
                 format_.green = v.data->green_mask;
                 format_.blue = v.data->blue_mask;
             }
+    auto randr = reply(xcb_randr_query_version_reply(conn_.get(), xcb_randr_query_version(conn_.get(), 1, 5), nullptr));
+    randrMonitors_ = randr && (randr->major_version > 1 || (randr->major_version == 1 && randr->minor_version >= 5));
     if (transfer == Transfer::Auto) {
         auto q = reply(xcb_shm_query_version_reply(conn_.get(), xcb_shm_query_version(conn_.get()), nullptr));
         shmOk_ = q != nullptr;
@@ -36,23 +38,48 @@ X11Screen::X11Screen(std::shared_ptr<Connection> conn, Transfer transfer)
 
 X11Screen::~X11Screen() { releaseSegment(); }
 
-Rect X11Screen::primaryRect() {
-    if (!conn_.ok()) return {};
+Rect X11Screen::primaryRect() { return monitors().front(); }
+
+std::vector<Rect> X11Screen::monitors() {
+    if (!conn_.ok()) return {Rect{}};
     xcb_connection_t* c = conn_.get();
     const xcb_window_t root = conn_.root();
-    auto primary = reply(xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, root), nullptr));
-    if (primary && primary->output != XCB_NONE) {
-        auto out = reply(xcb_randr_get_output_info_reply(
-            c, xcb_randr_get_output_info(c, primary->output, XCB_CURRENT_TIME), nullptr));
-        if (out && out->crtc != XCB_NONE) {
-            auto crtc = reply(xcb_randr_get_crtc_info_reply(
-                c, xcb_randr_get_crtc_info(c, out->crtc, XCB_CURRENT_TIME), nullptr));
-            if (crtc && crtc->width > 0 && crtc->height > 0)
-                return {crtc->x, crtc->y, crtc->x + crtc->width, crtc->y + crtc->height};
+    const Rect whole{0, 0, conn_.screen()->width_in_pixels, conn_.screen()->height_in_pixels};
+    std::vector<Rect> found;
+    int primary = -1;
+    if (randrMonitors_) {
+        auto list = reply(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
+        if (list) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(list.get()); it.rem;
+                 xcb_randr_monitor_info_next(&it)) {
+                const xcb_randr_monitor_info_t* m = it.data;
+                if (m->width == 0 || m->height == 0) continue;
+                if (m->primary && primary < 0) primary = static_cast<int>(found.size());
+                found.push_back({m->x, m->y, m->x + m->width, m->y + m->height});
+            }
         }
     }
-    // No primary output: the whole root.
-    return {0, 0, conn_.screen()->width_in_pixels, conn_.screen()->height_in_pixels};
+    if (found.empty()) {
+        // A server without monitors: the primary output's CRTC.
+        auto out = reply(xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, root), nullptr));
+        if (out && out->output != XCB_NONE) {
+            auto info = reply(xcb_randr_get_output_info_reply(
+                c, xcb_randr_get_output_info(c, out->output, XCB_CURRENT_TIME), nullptr));
+            if (info && info->crtc != XCB_NONE) {
+                auto crtc = reply(xcb_randr_get_crtc_info_reply(
+                    c, xcb_randr_get_crtc_info(c, info->crtc, XCB_CURRENT_TIME), nullptr));
+                if (crtc && crtc->width > 0 && crtc->height > 0) {
+                    found.push_back({crtc->x, crtc->y, crtc->x + crtc->width, crtc->y + crtc->height});
+                    primary = 0;
+                }
+            }
+        }
+    }
+    if (found.size() == 1) primary = 0;
+    // Several monitors and none primary, or none at all: the whole root stands first.
+    if (primary < 0) found.insert(found.begin(), whole);
+    else std::rotate(found.begin(), found.begin() + primary, found.begin() + primary + 1);
+    return found;
 }
 
 Picture X11Screen::grab(const Rect& area) {

@@ -14,7 +14,10 @@ public:
     X11Screen(const X11Screen&) = delete;
     X11Screen& operator=(const X11Screen&) = delete;
 
+    // From the RandR monitors (what several-monitor desktops and `xrandr --setmonitor` set):
+    // the one marked primary, wherever it lies in the root window.
     Rect primaryRect() override;
+    std::vector<Rect> monitors() override;
     Picture grab(const Rect& area) override;
 
     bool usingShm() const { return shmOk_; }
@@ -36,6 +39,7 @@ private:
     Connection& conn_;
     Format format_;
     bool shmOk_ = false;
+    bool randrMonitors_ = false;  // the server speaks RandR 1.5
     std::uint32_t seg_ = 0;  // xcb_shm_seg_t
     int shmId_ = -1;
     std::uint8_t* shmAddr_ = nullptr;

@@ -33,7 +33,9 @@ WindowId X11Windows::foreground() {
     return v.empty() ? kNoWindow : v[0];
 }
 
-bool X11Windows::outerRect(WindowId w, Rect& rect) {
+bool X11Windows::outerRect(WindowId w, Rect& rect) { return OuterRect(conn_, w, rect); }
+
+bool OuterRect(Connection& conn_, WindowId w, Rect& rect) {
     if (!conn_.ok() || w == kNoWindow) return false;
     xcb_connection_t* c = conn_.get();
     if (w == conn_.root()) {
@@ -69,6 +71,25 @@ bool X11Windows::outerRect(WindowId w, Rect& rect) {
     }
     const int b = geo->border_width;
     rect = {tr->dst_x - b, tr->dst_y - b, tr->dst_x + geo->width + b, tr->dst_y + geo->height + b};
+    return true;
+}
+
+bool PlaceOuterRect(Connection& conn, WindowId w, const Rect& outer) {
+    if (!conn.ok() || w == kNoWindow) return false;
+    const auto ext = conn.cardinals(w, conn.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (ext.size() < 4) return false;
+    const std::int64_t width = std::int64_t{outer.right} - outer.left - ext[0] - ext[1];
+    const std::int64_t height = std::int64_t{outer.bottom} - outer.top - ext[2] - ext[3];
+    if (width <= 0 || height <= 0 || width > 0x7fff || height > 0x7fff) return false;
+    // With static gravity (what Qt asks for a window placed by its inner geometry) the window
+    // manager puts the client exactly where it is asked.
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(outer.left + static_cast<int>(ext[0])),
+                                    static_cast<std::uint32_t>(outer.top + static_cast<int>(ext[2])),
+                                    static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    xcb_configure_window(conn.get(), w,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(conn.get());
     return true;
 }
 

@@ -28,4 +28,10 @@ private:
     Connection& conn_;
 };
 
+// A top-level window's outer rectangle (frame included) in screen pixels; false when it is gone.
+bool OuterRect(Connection& conn, WindowId window, Rect& rect);
+// Asks for the client geometry that gives the outer rectangle `outer`; false while the window
+// manager has not published the frame's extents.
+bool PlaceOuterRect(Connection& conn, WindowId window, const Rect& outer);
+
 } // namespace vemaris::platform::x11

@@ -1,0 +1,251 @@
+// Two monitors and high-density scales on the test desktop: the primary (1920 x 1200) at
+// +1280+0 and a second (1280 x 1024) at 0,176, set as RandR monitors, with the program run at Qt
+// scale 1, 1.5 and 2. What the user marks is what is captured, in the screen's own pixels.
+#include <QColor>
+#include <QPalette>
+#include <QWidget>
+#include <cmath>
+
+#include "program_fixture.h"
+
+namespace {
+
+using namespace vemaris::test;
+using vemaris::AppSettings;
+
+constexpr QRect kPrimary(1280, 0, 1920, 1200);
+constexpr QRect kSecond(0, 176, 1280, 1024);
+
+// A framed, coloured window of the test's own, placed in screen pixels (the test runs at scale 1).
+std::unique_ptr<QWidget> Solid(const QRect& r, const QColor& colour, const QString& name) {
+    auto w = std::make_unique<QWidget>();
+    w->setWindowTitle(name);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+    w->setGeometry(r);
+    w->show();
+    return w;
+}
+
+// A window's outer rectangle as the window manager framed it: the client's place less the
+// frame extents it published.
+QRect OuterFrame(const QString& id) {
+    const QString info = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    auto value = [&](const char* label) {
+        const QRegularExpression re(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)"));
+        return re.match(info).captured(1).toInt();
+    };
+    const QString extents = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const auto m = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
+    const int l = m.captured(1).toInt(), r = m.captured(2).toInt(), t = m.captured(3).toInt(), b = m.captured(4).toInt();
+    return QRect(value("Absolute upper-left X") - l, value("Absolute upper-left Y") - t, value("Width") + l + r,
+                 value("Height") + t + b);
+}
+
+QImage Root(const QRect& r) {
+    QTemporaryDir d;
+    const QString file = d.filePath(QStringLiteral("root.png"));
+    RunTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                                   QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()),
+                                   file});
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+class Monitors : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        if (IsSkipped()) return;
+        const QString list = RunTool(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
+        ASSERT_TRUE(list.contains(QStringLiteral("*P 1920/")) && list.contains(QStringLiteral("+1280+0")) &&
+                    list.contains(QStringLiteral("1280/")) && list.contains(QStringLiteral("+0+176")))
+            << "the desktop lacks its two monitors:\n" << qPrintable(list);
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        qunsetenv("QT_SCALE_FACTOR");
+    }
+    // Captures through a second start, as a desktop shortcut does; the new BMP.
+    QString CaptureOnce() {
+        // Each start counts from the number its settings say: the earlier files go first.
+        for (const QString& f : Files()) QFile::remove(dir.filePath(f));
+        const QStringList before;
+        QProcess p;
+        p.start(exe, {QStringLiteral("--capture")});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 0);
+        QString made;
+        EXPECT_TRUE(WaitFor([&] {
+            for (const QString& f : Files())
+                if (!before.contains(f)) made = f;
+            return !made.isEmpty();
+        })) << "no capture appeared";
+        Pause(300);  // the file is complete once the number moved on; a moment is plenty
+        return made.isEmpty() ? QString() : dir.filePath(made);
+    }
+    static void Settings24(AppSettings& s, int area) {
+        s.capture.area = area;
+        s.capture.colorBits = 24;
+        s.capture.outputBmp = 1;
+        s.capture.includeCursor = 0;
+        s.captureKey.enabled = 0;
+    }
+};
+
+TEST_F(Monitors, DesktopIsThePrimaryMonitorAndAWindowElsewhereIsCapturedWhole) {
+    auto onPrimary = Solid(QRect(1500, 200, 300, 200), QColor(0x22, 0xaa, 0x44), QStringLiteral("e2e primary"));
+    auto onSecond = Solid(QRect(200, 400, 400, 300), QColor(0x33, 0x66, 0xcc), QStringLiteral("e2e second"));
+    Pause(500);
+    StartReady([](AppSettings& s) { Settings24(s, vemaris::kAreaDesktop); });
+
+    const QImage desktop(CaptureOnce());
+    ASSERT_EQ(desktop.size(), kPrimary.size());
+    const QImage truth = Root(kPrimary);
+    ASSERT_EQ(truth.size(), kPrimary.size());
+    // The green window sits where the primary monitor shows it; the blue one is not on it.
+    EXPECT_EQ(desktop.pixel(1500 - 1280 + 150, 300), truth.pixel(1500 - 1280 + 150, 300));
+    EXPECT_EQ(QColor(desktop.pixel(1500 - 1280 + 150, 300)), QColor(0x22, 0xaa, 0x44));
+    int differing = 0;
+    for (int y = 0; y < truth.height(); y += 7)
+        for (int x = 0; x < truth.width(); x += 7) differing += desktop.pixel(x, y) != truth.pixel(x, y);
+    EXPECT_LE(differing, 40) << "the picture is not the primary monitor's (only the tray's clock may move)";
+
+    // The blue window, active, wholly on the second monitor: its whole frame.
+    WriteSettings([](AppSettings& s) { Settings24(s, vemaris::kAreaActiveWindow); });
+    ASSERT_TRUE(Stop(running.back().get()));
+    StartReady([](AppSettings& s) { Settings24(s, vemaris::kAreaActiveWindow); });
+    onSecond->activateWindow();
+    onSecond->raise();
+    const QString secondId = QString::number(onSecond->winId());
+    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == secondId; }));
+    const QRect frame = OuterFrame(secondId);
+    ASSERT_TRUE(kSecond.contains(frame)) << frame.x() << "," << frame.y();
+    const QImage window(CaptureOnce());
+    EXPECT_EQ(window.size(), frame.size());
+    EXPECT_EQ(QColor(window.pixel(window.width() / 2, window.height() / 2)), QColor(0x33, 0x66, 0xcc));
+    // And one on the primary, from the primary.
+    onPrimary->activateWindow();
+    onPrimary->raise();
+    const QString primaryId = QString::number(onPrimary->winId());
+    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == primaryId; }));
+    const QImage other(CaptureOnce());
+    EXPECT_EQ(other.size(), OuterFrame(primaryId).size());
+    EXPECT_EQ(QColor(other.pixel(other.width() / 2, other.height() / 2)), QColor(0x22, 0xaa, 0x44));
+}
+
+TEST_F(Monitors, AUserRectangleAcrossBothMonitorsHasBothParts) {
+    auto left = Solid(QRect(1000, 450, 280, 200), QColor(0xee, 0xcc, 0x22), QStringLiteral("e2e left"));
+    auto right = Solid(QRect(1280, 450, 300, 200), QColor(0xcc, 0x22, 0x66), QStringLiteral("e2e right"));
+    Pause(500);
+    StartReady([](AppSettings& s) {
+        Settings24(s, vemaris::kAreaUserRect);
+        s.capture.userRect = {1200, 500, 1400, 600};
+    });
+    const QImage both(CaptureOnce());
+    ASSERT_EQ(both.size(), QSize(200, 100));
+    EXPECT_EQ(QColor(both.pixel(40, 50)), QColor(0xee, 0xcc, 0x22)) << "the second monitor's part";
+    EXPECT_EQ(QColor(both.pixel(160, 50)), QColor(0xcc, 0x22, 0x66)) << "the primary's part";
+}
+
+// The region window at each scale: opened exactly on the rectangle, and OK after a move stores
+// what it then covers.
+TEST_F(Monitors, RegionWindowLiesOnItsRectangleAtEveryScale) {
+    const struct {
+        const char* scale;
+        QRect rect;  // left, top, width, height in screen pixels
+    } cases[] = {
+        {"1", QRect(1400, 100, 400, 300)},
+        {"2", QRect(100, 50, 400, 300)},  // the rectangle the image page shows by default
+        {"2", QRect(1500, 200, 400, 300)},
+        {"2", QRect(100, 300, 500, 400)},
+        {"1.5", QRect(1400, 120, 402, 300)},
+        {"1.5", QRect(60, 300, 600, 300)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("scale ") + c.scale + " rect " + std::to_string(c.rect.x()) + "," +
+                     std::to_string(c.rect.y()));
+        qputenv("QT_SCALE_FACTOR", c.scale);
+        QProcess* vm = StartReady([&](AppSettings& s) {
+            s.capture.area = vemaris::kAreaUserRect;
+            s.capture.userRect = {c.rect.left(), c.rect.top(), c.rect.left() + c.rect.width(),
+                                  c.rect.top() + c.rect.height()};
+        });
+        qunsetenv("QT_SCALE_FACTOR");
+        OpenSheet();
+        auto visible = [vm] {
+            const QString out = RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                    QStringLiteral("--pid"), QString::number(vm->processId())});
+            return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        };
+        const QStringList before = visible();
+        Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+              QStringLiteral("Tab"), QStringLiteral("space")});
+        QString region;
+        ASSERT_TRUE(WaitFor([&] {
+            for (const QString& w : visible())
+                if (!before.contains(w)) region = w;
+            return !region.isEmpty();
+        })) << "the region window did not open";
+        Pause(500);
+        const QRect at = OuterFrame(region);
+        // The place is exact at every scale. Above scale 1 Qt sizes the inner window in its own
+        // units, which cannot hold an odd number of pixels at 2: a side may come out one short.
+        const int slack = std::string(c.scale) == "1" ? 0 : 1;
+        EXPECT_EQ(at.x(), c.rect.x());
+        EXPECT_EQ(at.y(), c.rect.y());
+        EXPECT_NEAR(at.width(), c.rect.width(), slack);
+        EXPECT_NEAR(at.height(), c.rect.height(), slack);
+
+        // Moved by 60 pixels right and 40 down, then OK, then the sheet's OK.
+        Xdo({QStringLiteral("windowmove"), QStringLiteral("--relative"), region, QStringLiteral("60"), QStringLiteral("40")});
+        Pause(500);
+        const QRect moved = OuterFrame(region);
+        EXPECT_GT(moved.x(), c.rect.x() + 50) << "the window did not move";
+        Keys({QStringLiteral("Return")});
+        ASSERT_TRUE(WaitFor([&] { return VisibleWindows(kSheetTitle).size() == 1 && ActiveWindow() == VisibleWindows(kSheetTitle).value(0); }));
+        Keys({QStringLiteral("Return")});
+        ASSERT_TRUE(WaitFor([&] { return VisibleWindows(kSheetTitle).isEmpty(); }));
+        ASSERT_TRUE(Stop(vm));
+        const AppSettings saved = ReadSettings();
+        // What it covers, to the pixel.
+        EXPECT_EQ(saved.capture.userRect.left, moved.x());
+        EXPECT_EQ(saved.capture.userRect.top, moved.y());
+        EXPECT_EQ(saved.capture.userRect.right - saved.capture.userRect.left, moved.width());
+        EXPECT_EQ(saved.capture.userRect.bottom - saved.capture.userRect.top, moved.height());
+        std::printf("scale %s: asked %d,%d %dx%d, frame %d,%d %dx%d, stored after the move %d,%d %dx%d\n", c.scale,
+                    c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height(), at.x(), at.y(), at.width(), at.height(),
+                    saved.capture.userRect.left, saved.capture.userRect.top,
+                    saved.capture.userRect.right - saved.capture.userRect.left,
+                    saved.capture.userRect.bottom - saved.capture.userRect.top);
+    }
+}
+
+TEST_F(Monitors, TitleAndSheetOpenOnThePrimaryMonitor) {
+    for (const char* scale : {"1", "2"}) {
+        SCOPED_TRACE(std::string("scale ") + scale);
+        qputenv("QT_SCALE_FACTOR", scale);
+        // The pointer on the second monitor, where a window without a place would go.
+        Xdo({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("600")});
+        WriteSettings([](AppSettings& s) { s.option.showTitle = 1; });
+        QProcess* vm = Start();
+        qunsetenv("QT_SCALE_FACTOR");
+        QStringList titles;
+        ASSERT_TRUE(WaitFor([&] { return !(titles = VisibleWindows(kSheetTitle)).isEmpty(); })) << "no title";
+        const QRect title = OuterFrame(titles.front());
+        EXPECT_TRUE(kPrimary.contains(title)) << title.x() << "," << title.y();
+        EXPECT_NEAR(title.center().x(), kPrimary.center().x(), 2);
+        ASSERT_TRUE(WaitFor([&] { return VisibleWindows(kSheetTitle).isEmpty(); }, 6000)) << "the title stayed";
+        icon = WaitForIcon();
+        ASSERT_TRUE(icon.valid());
+        const QString sheet = OpenSheet();
+        const QRect placed = OuterFrame(sheet);
+        EXPECT_TRUE(kPrimary.contains(placed)) << placed.x() << "," << placed.y();
+        Keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(WaitFor([&] { return VisibleWindows(kSheetTitle).isEmpty(); }));
+        ASSERT_TRUE(Stop(vm));
+    }
+}
+
+}  // namespace
