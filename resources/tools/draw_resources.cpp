@@ -15,6 +15,8 @@
 #include <iterator>
 #include <cstdio>
 
+#include "lens.h"
+
 namespace {
 
 // The sixteen colours of the classic VGA palette, in its usual order.
@@ -81,37 +83,7 @@ QByteArray bmp4(const QImage& rgb) {
 }
 
 // The round lens of the program icon; `fill` is the lens colour.
-QImage lensIcon(int size, QColor fill, bool clock) {
-    QImage img(size, size, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size / 16.0;
-    const QRectF outer(0.5 * s, 0.5 * s, 15 * s, 15 * s);
-    p.setPen(QPen(QColor(40, 40, 48), 1.0 * s));
-    p.setBrush(QColor(96, 96, 104));
-    p.drawEllipse(outer);
-    const QRectF glass = outer.adjusted(2 * s, 2 * s, -2 * s, -2 * s);
-    QRadialGradient g(glass.center() - QPointF(2 * s, 2 * s), glass.width() * 0.8);
-    g.setColorAt(0, fill.lighter(150));
-    g.setColorAt(1, fill);
-    p.setPen(QPen(fill.darker(160), 0.6 * s));
-    p.setBrush(g);
-    p.drawEllipse(glass);
-    if (clock) {
-        p.setPen(QPen(Qt::white, 1.4 * s, Qt::SolidLine, Qt::RoundCap));
-        const QPointF c = glass.center();
-        p.drawLine(c, c + QPointF(0, -4.5 * s));
-        p.drawLine(c, c + QPointF(3.2 * s, 1.2 * s));
-        p.setBrush(Qt::white);
-        p.drawEllipse(c, 0.9 * s, 0.9 * s);
-    } else {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 200));
-        p.drawEllipse(QRectF(glass.left() + 2 * s, glass.top() + 2 * s, 3 * s, 2.2 * s));
-    }
-    return img;
-}
+QImage lensIcon(int size, QColor fill, bool clock) { return lens::Draw(size, fill, clock); }
 
 // The eight 16 x 16 images of the tray menu toolbar, on light grey (the transparent colour).
 QImage toolbarImage() {
@@ -280,8 +252,8 @@ int main(int argc, char** argv) {
     const QString dir = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
     bool ok = true;
     const struct { int id; QColor colour; bool clock; } icons[] = {
-        {128, QColor(120, 200, 255), false},
-        {134, QColor(120, 200, 255), true},
+        {128, lens::AppFill(), false},
+        {134, lens::AppFill(), true},
         {138, QColor(20, 40, 150), false},
         {129, QColor(220, 40, 40), false}};
     for (const auto& i : icons) {
