@@ -37,6 +37,7 @@ wayland_run() { ( _wl_exec "$@" ); }
 # Starts a daemon of the session in the background, its pid in NAME.pid and its output in NAME.log.
 _wl_start() {
   local name=$1; shift
+  rm -f "$VEMARIS_WAYLAND_DIR/$name.log" "$VEMARIS_WAYLAND_DIR/$name.pid"  # another user's, maybe
   ( _wl_exec "$@" ) >"$VEMARIS_WAYLAND_DIR/$name.log" 2>&1 &
   echo $! > "$VEMARIS_WAYLAND_DIR/$name.pid"
 }
@@ -106,7 +107,14 @@ wayland_up() {
     echo "XDG_SESSION_TYPE=wayland"
     echo "XDG_CURRENT_DESKTOP=sway"
     echo "NO_AT_BRIDGE=1"
+    echo "XDG_DATA_HOME=$d/data"
   } > "$d/env"
+  # The bus would start the screenshot backend again for the portal once it is stopped: here it
+  # runs only when started, so a stopped backend stays stopped.
+  mkdir -p "$d/data/dbus-1/services"
+  printf '%s\n' '[D-BUS Service]' 'Name=org.freedesktop.impl.portal.desktop.wlr' 'Exec=/bin/false' \
+    > "$d/data/dbus-1/services/org.freedesktop.impl.portal.desktop.wlr.service"
+  chown -R "$user:" "$d/data"
 
   # The bus first, so nothing below finds or spawns another.
   out=$(wayland_run dbus-daemon --session --fork --print-address=1 --print-pid=1) ||
@@ -143,7 +151,7 @@ wayland_up() {
   _wl_start xdp /usr/libexec/xdg-desktop-portal -r
   _wl_wait 20 _wl_portal_has org.freedesktop.portal.Screenshot ||
     { cat "$d/xdp.log" >&2; _wl_fail "xdg-desktop-portal offers no Screenshot"; return 1; }
-  echo "VEMARIS_TEST_WAYLAND=1" >> "$d/env"
+  printf '%s\n' VEMARIS_TEST_WAYLAND=1 "VEMARIS_WAYLAND_DIR=$d" >> "$d/env"
   export VEMARIS_WAYLAND_DIR
   echo "wayland: up as $user on $(grep ^WAYLAND_DISPLAY= "$d/env" | cut -d= -f2)," \
        "XWayland $(grep ^DISPLAY= "$d/env" | cut -d= -f2) ($d)"
