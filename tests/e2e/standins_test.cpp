@@ -162,6 +162,7 @@ struct ScreenshotCase {
     const char* mode;
     int response;  // -1: none comes
 };
+void PrintTo(const ScreenshotCase& c, std::ostream* os) { *os << c.mode; }
 
 class StandInScreenshot : public StandIns, public ::testing::WithParamInterface<ScreenshotCase> {};
 
