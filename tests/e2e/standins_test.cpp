@@ -1,6 +1,6 @@
 // The stand-in desktop services answer as the real ones do, asked by a plain D-Bus client: the
-// portal's shortcut sessions, bindings and activations, its screenshot answers, and KWin's
-// active-window picture through a pipe. The journeys that use them trust these answers.
+// portal's shortcut sessions, bindings and activations, its screenshot answers, KWin's
+// active-window picture through a pipe, and the tray host's notifications. The journeys that use them trust these answers.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -244,6 +244,33 @@ TEST_F(StandIns, KWinWritesTheActiveWindowThroughThePipe) {
     const QStringList calls = kwin.Calls(QStringLiteral("org.kde.KWin.ScreenShot2.CaptureActiveWindow"));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(calls[0].contains(QStringLiteral("\"include-cursor\": true"))) << calls[0].toStdString();
+}
+
+TEST_F(StandIns, TrayHostTakesItemsAndLogsEachNotificationsText) {
+    StandIn host(bus, QStringLiteral("notifications_standin"), QStringLiteral("org.kde.StatusNotifierWatcher"), dir.path(), {});
+    ASSERT_TRUE(host.up());
+    EXPECT_TRUE(bus.Has(QStringLiteral("org.freedesktop.Notifications")));
+    const QString watcher = QStringLiteral("/StatusNotifierWatcher");
+    QDBusMessage r = Call(QStringLiteral("org.kde.StatusNotifierWatcher"), watcher, QStringLiteral("org.freedesktop.DBus.Properties"),
+                          QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("IsStatusNotifierHostRegistered")});
+    ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+    EXPECT_TRUE(qdbus_cast<QDBusVariant>(r.arguments().value(0)).variant().toBool());
+    r = Call(QStringLiteral("org.kde.StatusNotifierWatcher"), watcher, QStringLiteral("org.kde.StatusNotifierWatcher"),
+             QStringLiteral("RegisterStatusNotifierItem"), {QStringLiteral("/StatusNotifierItem")});
+    ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+    r = Call(QStringLiteral("org.kde.StatusNotifierWatcher"), watcher, QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("RegisteredStatusNotifierItems")});
+    EXPECT_EQ(qdbus_cast<QDBusVariant>(r.arguments().value(0)).variant().toStringList(),
+              QStringList{bus.connection().baseService() + QStringLiteral("/StatusNotifierItem")});
+
+    r = Call(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+             QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"),
+             {QStringLiteral("app"), 0u, QString(), QStringLiteral("title"), QStringLiteral("本文です。"), QStringList(), QVariantMap(), -1});
+    ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+    EXPECT_GT(r.arguments().value(0).toUInt(), 0u);
+    const QStringList notes = host.Calls(QStringLiteral("org.freedesktop.Notifications.Notify"));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("\"title\" \"本文です。\""))) << notes[0].toStdString();
 }
 
 }  // namespace
