@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Headless Wayland session for tests: sway on the headless backend (one 1280x800 output, a plain
 # #402010 background), XWayland, PipeWire, xdg-desktop-portal with the wlr and gtk backends, on a
 # private session bus and a private 0700 runtime folder. sway refuses to run as root, so as root the
@@ -126,9 +127,7 @@ wayland_up() {
   _wl_wait 15 test -S "$d/run/pipewire-0" || { cat "$d/pipewire.log" >&2; _wl_fail "pipewire did not start"; return 1; }
 
   # Nothing else on the headless backend's input or GPU: pixman renders, no devices are looked for.
-  echo "WLR_BACKENDS=headless" >> "$d/env"
-  echo "WLR_RENDERER=pixman" >> "$d/env"
-  echo "WLR_LIBINPUT_NO_DEVICES=1" >> "$d/env"
+  printf '%s\n' WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 >> "$d/env"
   _wl_start sway sway -c "$d/sway.conf"
   _wl_wait 20 eval "ls $d/run/wayland-? && ls $d/run/sway-ipc.*.sock" ||
     { cat "$d/sway.log" >&2; _wl_fail "sway did not start"; return 1; }
