@@ -2,6 +2,7 @@
 // portal's shortcut sessions, bindings and activations, its screenshot answers, KWin's
 // active-window picture through a pipe, and the tray host's notifications. The journeys that use them trust these answers.
 #include <fcntl.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <QDBusMessage>
@@ -218,8 +219,9 @@ TEST_F(StandIns, KWinWritesTheActiveWindowThroughThePipe) {
     ASSERT_EQ(version.type(), QDBusMessage::ReplyMessage) << version.errorMessage().toStdString();
     EXPECT_EQ(qdbus_cast<QDBusVariant>(version.arguments().value(0)).variant().toUInt(), 2u);
 
+    // Non-blocking at both ends, as a caller that must not hang on it may make it.
     int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
     const QDBusMessage r = Call(QStringLiteral("org.kde.KWin"), path, QStringLiteral("org.kde.KWin.ScreenShot2"),
                                 QStringLiteral("CaptureActiveWindow"),
                                 {QVariantMap{{QStringLiteral("include-cursor"), true}, {QStringLiteral("include-decoration"), true}},
@@ -236,7 +238,12 @@ TEST_F(StandIns, KWinWritesTheActiveWindowThroughThePipe) {
     EXPECT_EQ(results.value(QStringLiteral("format")).toUInt(), uint(QImage::Format_ARGB32));
     QByteArray bytes;
     char buf[65536];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) bytes.append(buf, n);
+    for (;;) {
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n > 0) bytes.append(buf, n);
+        else if (n < 0 && errno == EAGAIN) spin([] { return false; }, 5);  // the writer is behind
+        else break;
+    }
     close(fds[0]);
     ASSERT_EQ(bytes.size(), qsizetype(stride) * h);
     const QImage got(reinterpret_cast<const uchar*>(bytes.constData()), int(w), int(h), int(stride), QImage::Format_ARGB32);
@@ -270,7 +277,7 @@ TEST_F(StandIns, TrayHostTakesItemsAndLogsEachNotificationsText) {
     EXPECT_GT(r.arguments().value(0).toUInt(), 0u);
     const QStringList notes = host.Calls(QStringLiteral("org.freedesktop.Notifications.Notify"));
     ASSERT_EQ(notes.size(), 1);
-    EXPECT_TRUE(notes[0].contains(QStringLiteral("\"title\" \"本文です。\""))) << notes[0].toStdString();
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("\"title\" \"本文です。\" [] {} -1"))) << notes[0].toStdString();
 }
 
 }  // namespace

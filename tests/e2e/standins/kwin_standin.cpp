@@ -6,7 +6,10 @@
 //   kwin_standin --log FILE --picture PNG [--version N] [--size WxH] [--format 5|4] [--pad BYTES]
 #include <QImage>
 #include <QPainter>
+#include <cerrno>
 #include <thread>
+
+#include <poll.h>
 #include <unistd.h>
 
 #include "standin.h"
@@ -26,11 +29,17 @@ const QString kInterfaceXml = QStringLiteral(
     "</method></interface>\n");
 
 // Writes everything, then closes: the reader takes the end of the pipe as the end of the picture.
+// The caller may have made the pipe non-blocking: a full pipe is waited on, as KWin does.
 void WriteAll(int fd, QByteArray bytes) {
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd out{fd, POLLOUT, 0};
+            if (::poll(&out, 1, 30000) <= 0) break;
+            continue;
+        }
         if (n <= 0) break;
         p += n;
         left -= n;

@@ -84,6 +84,11 @@ inline QString Format(const QVariant& v) {
     if (type == qMetaTypeId<QDBusUnixFileDescriptor>()) return QStringLiteral("fd");
     if (type == QMetaType::QString) return QLatin1Char('"') + v.toString() + QLatin1Char('"');
     if (type == QMetaType::Bool) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (type == QMetaType::QStringList) {
+        QStringList items;
+        for (const QString& s : v.toStringList()) items << QLatin1Char('"') + s + QLatin1Char('"');
+        return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
     if (type == QMetaType::QVariantMap) {
         QStringList items;
         const QVariantMap m = v.toMap();
