@@ -1,0 +1,182 @@
+// The program in the real headless Wayland session (scripts/lib/wayland.sh, run there as the
+// session's user): `--capture` to a running copy takes the compositor's picture through the
+// desktop portal, in each area mode, and leaves the portal's file behind nowhere; with the
+// portal's backend gone nothing is written; `--settings` opens the sheet on XWayland; `--capture`
+// with no running copy starts one. Run only by that session's step of scripts/test-all.
+#include <QFileInfo>
+#include <cstdlib>
+
+#include "latency_support.h"
+#include "program_fixture.h"
+
+namespace {
+
+using namespace vemaris::test;
+
+constexpr QRgb kBackground = 0x402010;  // the session's output: 1280x800 of one colour
+const QSize kOutput(1280, 800);
+// The wlr backend writes every picture to this one file.
+const QString kBackendFile = QStringLiteral("/tmp/out.png");
+
+bool Uniform(const QImage& img, QRgb colour) {
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if ((rgb.pixel(x, y) & 0xffffffu) != colour) return false;
+    return !rgb.isNull();
+}
+
+// Runs a function of scripts/lib/wayland.sh against the running session.
+bool SessionControl(const QString& function) {
+    QProcess p;
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". \"$0\" && ") + function,
+                                     QStringLiteral(VEMARIS_SOURCE_DIR "/scripts/lib/wayland.sh")});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+class WaylandSession : public ProgramTest {
+protected:
+    void SetUp() override {
+        if (!std::getenv("VEMARIS_TEST_WAYLAND") || !std::getenv("WAYLAND_DISPLAY") || !std::getenv("VEMARIS_WAYLAND_DIR"))
+            FAIL() << "runs only inside the Wayland test session (scripts/lib/wayland.sh)";
+        // The fixture's X tools and the program's windows use XWayland's display here.
+        qputenv("VEMARIS_TEST_DESKTOP", "1");
+        ProgramTest::SetUp();
+    }
+    // The program running, known by its main window on XWayland (sway has no tray for its icon).
+    QProcess* StartRunning(const std::function<void(vemaris::AppSettings&)>& edit = {}) {
+        WriteSettings([&](vemaris::AppSettings& s) {
+            s.capture.colorBits = 24;
+            if (edit) edit(s);
+        });
+        QProcess* vm = Start();
+        EXPECT_TRUE(WaitForMainWindow()) << "the program's window did not appear";
+        Pause(1000);
+        return vm;
+    }
+    bool WaitForMainWindow() {
+        return WaitFor([] { return FindWindow(QStringLiteral("Vemaris"), {}).valid(); }, 15000);
+    }
+    bool Capture() {
+        QProcess p;
+        p.start(exe, {QStringLiteral("--capture")});
+        return p.waitForFinished(15000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    QImage Picture(const QString& name) const { return QImage(dir.filePath(name)); }
+};
+
+TEST_F(WaylandSession, CaptureToARunningCopyWritesTheCompositorsPictureEachTime) {
+    QProcess* vm = StartRunning();
+    for (int n = 1; n <= 2; ++n) {
+        ASSERT_TRUE(Capture());
+        ASSERT_TRUE(WaitFor([&] { return Files().size() == n; }, 15000)) << "no capture " << n;
+        Pause(300);
+        const QImage img = Picture(Files().at(n - 1));
+        EXPECT_EQ(img.size(), kOutput);
+        EXPECT_TRUE(Uniform(img, kBackground)) << Files().at(n - 1).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(kBackendFile)) << "the portal's picture was left behind";
+    }
+    ASSERT_TRUE(Stop(vm));
+    EXPECT_EQ(ReadSettings().save.nextNumber, 3);
+}
+
+struct AreaCase {
+    const char* name;
+    std::int32_t area;
+    QSize size;
+};
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.name; }
+
+class WaylandAreas : public WaylandSession, public ::testing::WithParamInterface<AreaCase> {};
+
+TEST_P(WaylandAreas, EachAreaIsCutFromTheCompositorsPicture) {
+    const AreaCase& c = GetParam();
+    QProcess* vm = StartRunning([&](vemaris::AppSettings& s) {
+        s.capture.area = c.area;
+        s.capture.userRect = {100, 50, 500, 350};
+    });
+    ASSERT_TRUE(Capture());
+    ASSERT_TRUE(WaitFor([&] { return Files().size() == 1; }, 15000));
+    Pause(300);
+    const QImage img = Picture(Files().at(0));
+    EXPECT_EQ(img.size(), c.size);
+    EXPECT_TRUE(Uniform(img, kBackground));
+    EXPECT_FALSE(QFileInfo::exists(kBackendFile));
+    EXPECT_TRUE(Stop(vm));
+}
+
+// No KWin here: the active window's area is the desktop.
+INSTANTIATE_TEST_SUITE_P(Areas, WaylandAreas,
+                         ::testing::Values(AreaCase{"Desktop", 0, QSize(1280, 800)}, AreaCase{"ActiveWindow", 1, QSize(1280, 800)},
+                                           AreaCase{"UserRectangle", 2, QSize(400, 300)}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(WaylandSession, WithThePortalsBackendGoneNothingIsWrittenAndTheNumberStays) {
+    QProcess* vm = StartRunning();
+    ASSERT_TRUE(SessionControl(QStringLiteral("wayland_backend_stop"))) << "could not stop the portal's backend";
+    struct Restart {
+        ~Restart() { EXPECT_TRUE(SessionControl(QStringLiteral("wayland_backend_start"))) << "the backend did not come back"; }
+    } restart;
+    ASSERT_TRUE(Capture());
+    Pause(10000);  // past the program's wait for an answer
+    EXPECT_TRUE(Files().isEmpty());
+    EXPECT_EQ(vm->state(), QProcess::Running);
+    ASSERT_TRUE(Stop(vm));
+    EXPECT_EQ(ReadSettings().save.nextNumber, 1);
+}
+
+TEST_F(WaylandSession, SettingsOpensTheSheetOnXWayland) {
+    QProcess* vm = StartRunning();
+    QProcess p;
+    p.start(exe, {QStringLiteral("--settings")});
+    ASSERT_TRUE(p.waitForFinished(15000));
+    EXPECT_EQ(p.exitCode(), 0);
+    QStringList sheets;
+    ASSERT_TRUE(WaitFor([&] { return (sheets = VisibleWindows(kSheetTitle)).size() == 1; }, 15000));
+    // The sheet takes the keyboard: Esc closes it, then the program can end.
+    Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), sheets[0]});
+    Xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(WaitFor([] { return VisibleWindows(kSheetTitle).isEmpty(); }));
+    EXPECT_TRUE(Stop(vm));
+}
+
+TEST_F(WaylandSession, CaptureWithNoRunningCopyStartsOneThatCaptures) {
+    WriteSettings([](vemaris::AppSettings& s) { s.capture.colorBits = 24; });
+    QProcess* vm = Start({QStringLiteral("--capture")});
+    ASSERT_TRUE(WaitFor([&] { return Files().size() == 1; }, 20000));
+    Pause(300);
+    const QImage img = Picture(Files().at(0));
+    EXPECT_EQ(img.size(), kOutput);
+    EXPECT_TRUE(Uniform(img, kBackground));
+    EXPECT_EQ(vm->state(), QProcess::Running);
+    EXPECT_TRUE(Stop(vm));
+}
+
+// Figures for scripts/measure-wayland, not a check: `--capture` to a running copy until the BMP
+// is closed, beside grim writing a PNG of the same output.
+TEST_F(WaylandSession, DISABLED_CaptureLatency) {
+    QProcess* vm = StartRunning();
+    const int runs = std::max(1, std::atoi(qgetenv("VEMARIS_LATENCY_RUNS").constData()));
+    std::vector<double> program, grim;
+    for (int i = 0; i < runs; ++i) {
+        QProcess trigger;
+        const double t = MsUntilClosed(dir.path(), QStringLiteral(".bmp"), [&] { trigger.start(exe, {QStringLiteral("--capture")}); });
+        trigger.waitForFinished(10000);
+        ASSERT_GE(t, 0) << "no capture";
+        program.push_back(t);
+        Pause(300);
+        QProcess g;
+        const double tg = MsUntilClosed(dir.path(), QStringLiteral(".png"), [&] {
+            g.start(QStringLiteral("grim"), {dir.filePath(QStringLiteral("grim-%1.png").arg(i))});
+        });
+        g.waitForFinished(10000);
+        ASSERT_GE(tg, 0) << "grim wrote nothing";
+        grim.push_back(tg);
+        Pause(300);
+    }
+    PrintLatency("Wayland: Vemaris --capture -> BMP closed", program);
+    PrintLatency("Wayland: grim -> PNG closed", grim);
+    EXPECT_TRUE(Stop(vm));
+}
+
+}  // namespace
