@@ -47,7 +47,7 @@ inline void PrintLatency(const char* what, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     if (ms.empty()) return;
     const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
-    std::printf("LATENCY %-40s median %8.1f min %8.1f max %8.1f runs %zu\n", what, median, ms.front(), ms.back(), ms.size());
+    std::printf("LATENCY %-44s median %8.1f min %8.1f max %8.1f runs %zu\n", what, median, ms.front(), ms.back(), ms.size());
     std::fflush(stdout);
 }
 
