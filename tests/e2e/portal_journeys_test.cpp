@@ -3,7 +3,8 @@
 // capture key bound through the shortcuts portal in each key mode and again after the sheet's OK,
 // a capture asked for on the command line taking the portal's picture and removing its file, the
 // active window through KWin's screenshot service, and a refused, failed or unanswered screenshot
-// leaving no file behind and saying why in a balloon.
+// leaving no file behind and saying why in a balloon; without the shortcuts portal, a balloon
+// naming the command to bind instead.
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 
 #include "capture/capture_job.h"
 #include "program_fixture.h"
+#include "shell/shell_ids.h"
 #include "standin_support.h"
 
 namespace {
@@ -306,6 +308,22 @@ TEST_F(PortalJourneys, WithoutKWinTheActiveWindowAreaTakesTheDesktopAndSaysSoOnc
         EXPECT_TRUE(Uniform(img, kPortalColour));
     }
     EXPECT_EQ(Balloons(vemaris::kNoWindowNoCursorText), 1);
+    EXPECT_TRUE(Stop(vm));
+}
+
+TEST_F(PortalJourneys, WithoutTheShortcutsPortalABalloonNamesTheCommandOnce) {
+    StartNotifications();
+    StartPortal({QStringLiteral("--no-shortcuts")});
+    WriteSettings([](vemaris::AppSettings& s) { s.capture.colorBits = 24; });
+    QProcess* vm = Start();
+    const std::string text = vemaris::shell::KeyUnavailableText(exe.toStdString());
+    ASSERT_TRUE(WaitFor([&] { return Balloons(text) == 1; }, 10000)) << "no balloon: " << text;
+    EXPECT_TRUE(portal->Calls(kCreate).isEmpty());
+    // The command it names still captures, and the word is not said again.
+    ASSERT_TRUE(CaptureNow());
+    ASSERT_TRUE(WaitFor([&] { return Files().size() == 1; }, 10000));
+    Pause(500);
+    EXPECT_EQ(Balloons(text), 1);
     EXPECT_TRUE(Stop(vm));
 }
 
