@@ -66,6 +66,22 @@ _wl_portal_has() {  # _wl_portal_has INTERFACE : the portal answers that interfa
     --method org.freedesktop.DBus.Properties.Get "$1" version
 }
 
+# Copies FILES... to a folder of the session that its user can read (it may not reach the
+# build's), and prints that folder.
+wayland_stage() {
+  local s=$VEMARIS_WAYLAND_DIR/suite
+  mkdir -p "$s" && cp "$@" "$s/" && chmod -R a+rX "$s" && echo "$s"
+}
+# The Wayland journeys' test program with what it needs from the build in BUILD_DIR, staged for
+# the session's user; prints the command line (environment first) that runs it there.
+wayland_journeys() {
+  local s top
+  top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  s=$(wayland_stage "$1/tests/wayland_session_test" "$1/bin/Vemaris" "$1/bin/libkeytap.so" \
+      "$top/scripts/lib/wayland.sh") || return 1
+  echo "env VEMARIS_PROGRAM_DIR=$s VEMARIS_WAYLAND_SCRIPT=$s/wayland.sh $s/wayland_session_test"
+}
+
 wayland_backend_stop() {
   _wl_stop xdpw
   _wl_wait 5 eval "! _wl_bus call --session --dest org.freedesktop.impl.portal.desktop.wlr \

@@ -128,9 +128,12 @@ protected:
         if (!std::getenv("VEMARIS_TEST_DESKTOP")) GTEST_SKIP() << "needs the test desktop (scripts/lib/desktop.sh)";
         App();
         ASSERT_TRUE(dir.isValid());
-        // A program folder of its own, so the settings file and the captures are this test's.
+        // A program folder of its own, so the settings file and the captures are this test's. Copied
+        // from the build's, or from VEMARIS_PROGRAM_DIR for a user who cannot reach the build.
+        const QString from = qEnvironmentVariableIsSet("VEMARIS_PROGRAM_DIR") ? qEnvironmentVariable("VEMARIS_PROGRAM_DIR")
+                                                                             : QStringLiteral(VEMARIS_BIN_DIR);
         for (const char* f : {"Vemaris", "libkeytap.so"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(VEMARIS_BIN_DIR "/") + QLatin1String(f), dir.filePath(QLatin1String(f))));
+            ASSERT_TRUE(QFile::copy(from + QLatin1Char('/') + QLatin1String(f), dir.filePath(QLatin1String(f)))) << f;
         exe = dir.filePath(QStringLiteral("Vemaris"));
         settingsPath = dir.filePath(QStringLiteral("Vemaris.Dat")).toStdString();
     }

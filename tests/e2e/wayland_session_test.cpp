@@ -26,11 +26,14 @@ bool Uniform(const QImage& img, QRgb colour) {
     return !rgb.isNull();
 }
 
-// Runs a function of scripts/lib/wayland.sh against the running session.
+// Runs a function of scripts/lib/wayland.sh (or of the copy VEMARIS_WAYLAND_SCRIPT names) against
+// the running session.
 bool SessionControl(const QString& function) {
+    const QString script = qEnvironmentVariableIsSet("VEMARIS_WAYLAND_SCRIPT")
+                               ? qEnvironmentVariable("VEMARIS_WAYLAND_SCRIPT")
+                               : QStringLiteral(VEMARIS_SOURCE_DIR "/scripts/lib/wayland.sh");
     QProcess p;
-    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". \"$0\" && ") + function,
-                                     QStringLiteral(VEMARIS_SOURCE_DIR "/scripts/lib/wayland.sh")});
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(". \"$0\" && ") + function, script});
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
