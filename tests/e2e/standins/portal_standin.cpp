@@ -119,7 +119,9 @@ public:
             }
             if (member == QLatin1String("Activate")) {
                 if (session_.isEmpty()) return error(QStringLiteral("org.vemaris.StandIn.NoSession"), QStringLiteral("no session was made"));
-                QDBusMessage s = QDBusMessage::createSignal(kPortalPath, kShortcutsIface, QStringLiteral("Activated"));
+                // To the session's owner alone, as the portal sends it.
+                QDBusMessage s = QDBusMessage::createTargetedSignal(sessionOwner_, kPortalPath, kShortcutsIface,
+                                                                   QStringLiteral("Activated"));
                 s << QVariant::fromValue(QDBusObjectPath(session_)) << in.value(0).toString()
                   << QVariant::fromValue(qulonglong(QDateTime::currentMSecsSinceEpoch())) << QVariantMap();
                 bus.send(s);
@@ -161,6 +163,7 @@ private:
             const QString token = options.value(QStringLiteral("session_handle_token"), QStringLiteral("s%1").arg(++counter_)).toString();
             const QString session = kPortalPath + QStringLiteral("/session/") + standin::SenderPart(m.service()) + QLatin1Char('/') + token;
             session_ = session;
+            sessionOwner_ = m.service();
             Request(m, bus, options, [session](QDBusMessage& s) {
                 s << 0u << QVariantMap{{QStringLiteral("session_handle"), session}};
             });
@@ -228,6 +231,7 @@ private:
     bool screenshot_;
     QString interfacesXml_;
     QString session_;
+    QString sessionOwner_;
     ShortcutList bound_;
     int counter_ = 0;
     int pictures_ = 0;
