@@ -115,6 +115,12 @@ protected:
         Pause(300);
         return vm;
     }
+    bool Activate(const QString& id) {
+        QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/StandIn"),
+                                                        QStringLiteral("org.vemaris.StandIn"), QStringLiteral("Activate"));
+        m << id;
+        return bus.connection().call(m, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+    }
     // A capture as the tray's command takes it, asked for from the command line.
     bool CaptureNow() {
         QProcess p;
@@ -308,6 +314,27 @@ TEST_F(PortalJourneys, WithoutKWinTheActiveWindowAreaTakesTheDesktopAndSaysSoOnc
         EXPECT_TRUE(Uniform(img, kPortalColour));
     }
     EXPECT_EQ(Balloons(vemaris::kNoWindowNoCursorText), 1);
+    EXPECT_TRUE(Stop(vm));
+}
+
+TEST_F(PortalJourneys, AShortcutsActivationCapturesAsTheKeyDoes) {
+    TwoCapturesOfThePortalsPicture([&] { return Activate(QStringLiteral("capture")); });
+}
+
+TEST_F(PortalJourneys, TheWindowsStandardAltShortcutTakesTheActiveWindow) {
+    StartPortal();
+    StartKWin({QStringLiteral("--size"), QStringLiteral("200x120"), QStringLiteral("--format"), QStringLiteral("4")});
+    QProcess* vm = StartBound([](vemaris::AppSettings& s) { s.captureKey.keyMode = 2; });
+    ASSERT_TRUE(Activate(QStringLiteral("capture-window")));
+    ASSERT_TRUE(WaitFor([&] { return Files().size() == 1; }, 10000));
+    ASSERT_TRUE(Activate(QStringLiteral("capture")));
+    ASSERT_TRUE(WaitFor([&] { return Files().size() == 2; }, 10000));
+    Pause(300);
+    EXPECT_EQ(Picture(Files().at(0)).convertToFormat(QImage::Format_RGB32),
+              QImage(kwinPicture).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(Picture(Files().at(1)).size(), kPortalSize);
+    EXPECT_EQ(kwin->Calls(kCaptureWindow).size(), 1);
+    EXPECT_EQ(portal->Calls(kScreenshot).size(), 1);
     EXPECT_TRUE(Stop(vm));
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
@@ -232,7 +233,8 @@ Picture PortalScreen::grab(const Rect& area) {
 Picture PortalScreen::grabActiveWindow(bool withCursor) {
     refusal_ = GrabRefusal::None;
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    // Only our end is non-blocking: KWin's writer may wait on a full pipe.
+    if (::pipe2(fds, O_CLOEXEC) != 0 || ::fcntl(fds[0], F_SETFL, O_NONBLOCK) != 0) {
         refusal_ = GrabRefusal::Failed;
         return Picture();
     }
@@ -346,9 +348,10 @@ void PortalShortcuts::start() {
         });
         return;
     }
-    bus_.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath), QLatin1String(kShortcutsInterface),
-                 QStringLiteral("Activated"), this,
-                 SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    // Matched by any sender and checked in the slot: a hook tied to the portal's name stops
+    // hearing it once the requests' own hooks on that name are gone.
+    bus_.connect(QString(), QLatin1String(kPortalPath), QLatin1String(kShortcutsInterface),
+                 QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
     // The interface's version property tells whether the portal has it at all.
     QDBusMessage get = QDBusMessage::createMethodCall(QLatin1String(kPortalService), QLatin1String(kPortalPath),
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -429,9 +432,8 @@ void PortalShortcuts::sendBind() {
 void PortalShortcuts::stop() {
     if (!started_) return;
     started_ = false;
-    bus_.disconnect(QLatin1String(kPortalService), QLatin1String(kPortalPath), QLatin1String(kShortcutsInterface),
-                    QStringLiteral("Activated"), this,
-                    SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    bus_.disconnect(QString(), QLatin1String(kPortalPath), QLatin1String(kShortcutsInterface),
+                    QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
     if (session_.isEmpty()) return;
     bus_.asyncCall(QDBusMessage::createMethodCall(QLatin1String(kPortalService), session_,
                                                   QStringLiteral("org.freedesktop.portal.Session"),
@@ -439,8 +441,13 @@ void PortalShortcuts::stop() {
     session_.clear();
 }
 
-void PortalShortcuts::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&) {
-    if (session.path() == session_ && !session_.isEmpty()) Q_EMIT activated(id);
+void PortalShortcuts::onActivated(const QDBusMessage& message) {
+    const QVariantList args = message.arguments();
+    if (session_.isEmpty() || args.size() < 2) return;
+    if (args.at(0).value<QDBusObjectPath>().path() != session_) return;
+    // Only the portal itself speaks for the desktop's shortcuts.
+    if (message.service() != bus_.interface()->serviceOwner(QLatin1String(kPortalService)).value()) return;
+    Q_EMIT activated(args.at(1).toString());
 }
 
 }  // namespace vemaris::platform::qt

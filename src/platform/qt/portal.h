@@ -3,6 +3,7 @@
 // Screenshot, the active window through KWin's ScreenShot2 where Plasma offers it, and global
 // shortcuts through the portal's GlobalShortcuts.
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QList>
 #include <QObject>
@@ -93,8 +94,8 @@ Q_SIGNALS:
     void unavailable();
 
 private Q_SLOTS:
-    void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
-                     const QVariantMap& options);
+    // Activated(o session, s id, t timestamp, a{sv} options)
+    void onActivated(const QDBusMessage& message);
 
 private:
     void createSession();
