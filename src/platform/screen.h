@@ -23,6 +23,10 @@ public:
     // screen come back black. An empty area, one of more than kMaxPixels pixels, or one whose
     // memory cannot be had gives an empty picture.
     virtual Picture grab(const Rect& area) = 0;
+    // The same pixels as grab() into `out`, whose memory is used again when it fits, so a
+    // program that keeps grabbing one area allocates nothing. `out` is empty where grab() would
+    // give an empty picture.
+    virtual void grabInto(const Rect& area, Picture& out) { out = grab(area); }
 
     // Why the last grab gave no picture, when a desktop service refused it.
     virtual GrabRefusal lastRefusal() const { return GrabRefusal::None; }

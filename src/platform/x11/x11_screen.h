@@ -16,6 +16,7 @@ public:
 
     Rect primaryRect() override;
     Picture grab(const Rect& area) override;
+    void grabInto(const Rect& area, Picture& out) override;
 
     bool usingShm() const { return shmOk_; }
 
