@@ -471,8 +471,8 @@ TEST_F(MainWindowTest, ACaptureKeyDuringACaptureWaitsForIt) {
 
 TEST_F(MainWindowTest, NoPrivateTemporaryFolderIsToldOnceInABalloon) {
     const std::string text =
-        "作業用の一時フォルダーを作成できないため、キャプチャーしてもBMPファイルの保存、"
-        "クリップボードへのコピー、印刷ができません。/tmp とホームフォルダーの権限を確認してください。";
+        "作業用の一時フォルダーを作成できないため、キャプチャーを印刷できません。"
+        "/tmp とホームフォルダーの権限を確認してください。";
     struct Case {
         const char* name;
         bool iconAtStart;      // whether the tray can show the balloon at start-up
