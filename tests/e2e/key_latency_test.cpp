@@ -117,32 +117,44 @@ private:
 // Names closed after writing, or renamed into place, in the watched folders.
 class FileEvents {
 public:
-    FileEvents() : fd_(inotify_init1(IN_CLOEXEC)) {}
+    FileEvents() : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {}
     ~FileEvents() { ::close(fd_); }
     FileEvents(const FileEvents&) = delete;
     FileEvents& operator=(const FileEvents&) = delete;
     bool watch(const QString& folder) {
         return inotify_add_watch(fd_, folder.toLocal8Bit().constData(), IN_CLOSE_WRITE | IN_MOVED_TO) >= 0;
     }
-    // Waits until each name has been seen; false after `limitMs` without any event (a hang
-    // guard, not a speed check).
-    bool waitFor(std::set<std::string> names, int limitMs = 10000) {
-        alignas(inotify_event) char buffer[8192];
-        while (!names.empty()) {
+    // Forgets every name seen so far.
+    void forget() {
+        read();
+        seen_.clear();
+    }
+    // Waits until each name has been seen since the last forget(); false after `limitMs`
+    // without any event (a hang guard, not a speed check).
+    bool waitFor(const std::set<std::string>& names, int limitMs = 10000) {
+        for (;;) {
+            if (std::all_of(names.begin(), names.end(), [this](const std::string& n) { return seen_.count(n) > 0; }))
+                return true;
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, limitMs) <= 0) return false;
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            for (ssize_t at = 0; n > 0 && at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (e->len > 0) names.erase(e->name);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-            }
+            read();
         }
-        return true;
     }
 
 private:
+    void read() {
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->len > 0) seen_.insert(e->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+
     int fd_;
+    std::set<std::string> seen_;
 };
 
 // Fields of /proc/<pid>/stat after the command's closing parenthesis.
@@ -209,6 +221,7 @@ protected:
     // One capture by key: the time until both outputs are closed; the job is over (the settings
     // file saved) on return. Negative when the files never came.
     double Capture() {
+        events.forget();
         const auto t0 = Clock::now();
         keys.press(print);
         if (!events.waitFor({"VM-CAPTUER.bmp", "VM-CAPTUER.jpg"})) return -1;
