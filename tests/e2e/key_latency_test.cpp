@@ -23,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/dib_writer.h"
@@ -275,17 +276,35 @@ TEST_F(KeyLatency, DISABLED_KeyPressToEveryFileClosed) {
         return status == 0 && ::access(peerJpg.c_str(), F_OK) == 0 ? ms : -1.0;
     };
 
-    // Taken in turns, so whatever else the machine does falls on all of them alike.
+    // Taken in turns, the program and the floor each first every other time, so whatever else the
+    // machine does falls on all of them alike; each after a pause in which the last one's file
+    // writing and process ending settle.
     std::vector<double> program, least, scrot, import;
     long programFaults = 0, leastFaults = 0;
-    for (int i = 0; i < runs; ++i) {
-        long f0 = MinorFaults(pid);
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    const auto programRun = [&] {
+        settle();
+        const long f0 = MinorFaults(pid);
         program.push_back(Capture());
         programFaults += MinorFaults(pid) - f0;
-        f0 = OwnMinorFaults();
+    };
+    const auto leastRun = [&] {
+        settle();
+        const long f0 = OwnMinorFaults();
         least.push_back(floorOnce());
         leastFaults += OwnMinorFaults() - f0;
+    };
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2 == 0) {
+            programRun();
+            leastRun();
+        } else {
+            leastRun();
+            programRun();
+        }
+        settle();
         scrot.push_back(peerOnce({"scrot", "-o", "-q", "50", peerJpg}));
+        settle();
         import.push_back(peerOnce({"import", "-window", "root", "-quality", "50", peerJpg}));
     }
     for (const auto* v : {&program, &least, &scrot, &import})
