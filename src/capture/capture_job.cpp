@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "capture/after_capture.h"
@@ -182,6 +184,29 @@ void CaptureJob::WriteOutputs(Picture& picture, bool automatic, const CaptureTim
     }
 
     const bool launch = automatic ? s.launch.afterAutoCapture != 0 : s.launch.afterManualCapture != 0;
+    // The JPEG is compressed on a second thread while the BMP is written: from here on both only
+    // read the picture. What the user is shown keeps its order: the BMP's application opens
+    // before the JPEG's outcome is told and its application opens.
+    std::string jpegName;
+    std::future<JpegWrite> jpeg;
+    if (c.outputJpeg) {
+        jpegName = MakeOutputFileName(s.save, OutputFormat::Jpeg, time);
+        EnsureFolder(jpegName);
+        // From the picture in memory: the same colours as the BMP, without reading a file back.
+        // A damaged depth writes no BMP, and so no JPEG either.
+        if (IsDibDepth(c.colorBits)) {
+            TakeJpegColours(picture, c.colorBits);
+            const auto compress = [&picture, jpegName, quality = c.jpegQuality] {
+                return JpegFile().WritePicture(jpegName, picture, quality);
+            };
+            try {
+                jpeg = std::async(std::launch::async, compress);
+            } catch (const std::system_error&) {
+                jpeg = std::async(std::launch::deferred, compress);  // no thread to be had: in turn
+            }
+        }
+    }
+
     bool wrote = false;
     if (c.outputBmp) {
         const std::string name = MakeOutputFileName(s.save, OutputFormat::Bmp, time);
@@ -196,18 +221,11 @@ void CaptureJob::WriteOutputs(Picture& picture, bool automatic, const CaptureTim
         wrote = true;
     }
     if (c.outputJpeg) {
-        const std::string name = MakeOutputFileName(s.save, OutputFormat::Jpeg, time);
-        EnsureFolder(name);
-        // From the picture in memory: the same colours as the BMP, without reading a file back.
-        // A damaged depth writes no BMP, and so no JPEG either.
-        if (IsDibDepth(c.colorBits)) {
-            TakeJpegColours(picture, c.colorBits);
-            if (JpegFile().WritePicture(name, picture, c.jpegQuality) == JpegWrite::CannotOpen)
-                services_.messages.show(JpegCannotOpenMessage(name), kAppTitle, platform::MsgIcon::None,
-                                        platform::MsgButtons::Ok);
-        }
-        s.lastJpegFile = name;
-        if (launch) OpenInApplication(s.launch, OutputFormat::Jpeg, name, services_.shell);
+        if (jpeg.valid() && jpeg.get() == JpegWrite::CannotOpen)
+            services_.messages.show(JpegCannotOpenMessage(jpegName), kAppTitle, platform::MsgIcon::None,
+                                    platform::MsgButtons::Ok);
+        s.lastJpegFile = jpegName;
+        if (launch) OpenInApplication(s.launch, OutputFormat::Jpeg, jpegName, services_.shell);
         wrote = true;
     }
     // Once per job, so a BMP and a JPEG of one capture share their number.

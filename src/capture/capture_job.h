@@ -1,8 +1,8 @@
 #pragma once
 // One capture from its timer to its outputs: the window the user worked in raised again, the
 // alarm, the capture icon, the grab with cursor and stamp, the clipboard, the BMP and JPEG
-// outputs written from memory, the number, the launch, the print-out (from a temporary BMP) and
-// the settings file.
+// outputs written from memory (the JPEG on a second thread beside the BMP), the number, the
+// launch, the print-out (from a temporary BMP) and the settings file.
 #include <functional>
 #include <string>
 
