@@ -1,9 +1,10 @@
 # Headless test desktop: Xvfb, openbox, a tray host (tint2), a D-Bus session bus,
 # a private CUPS with a PDF printer as default, and a PulseAudio null sink. Every service must
 # start: desktop_up fails loudly otherwise, since the tests that need one would prove nothing.
-# Source it, then: desktop_up; ...; desktop_down. VEMARIS_DESKTOP_SCREEN sets the root window's size
-# (1920x1080x24 unless told); desktop_monitors then splits it into the two monitors of the monitor tests. Everything is started as a child of
-# this shell (or recorded by pid) and stopped by pid, never by name.
+# Source it, then: desktop_up [WIDTHxHEIGHT]; ...; desktop_down. The screen is 1920x1080 unless
+# told; desktop_monitors then splits a 3200x1200 one into the two monitors of the monitor tests.
+# Everything is started as a child of this shell (or recorded by pid) and stopped by pid,
+# never by name.
 VEMARIS_DESKTOP_DIR=${VEMARIS_DESKTOP_DIR:-/tmp/vemaris-desktop.$$}
 _dt_ms() { date +%s%3N; }
 _dt_wait() {  # _dt_wait SECONDS CMD... : poll every 50 ms
@@ -141,7 +142,8 @@ desktop_monitors() {
 }
 
 desktop_up() {
-  local d=$VEMARIS_DESKTOP_DIR
+  local d=$VEMARIS_DESKTOP_DIR size=${1:-1920x1080}
+  [[ $size =~ ^[0-9]+x[0-9]+$ ]] || { echo "desktop: screen size $size is not WIDTHxHEIGHT" >&2; return 1; }
   mkdir -p "$d" && chmod 700 "$d"
   export DISPLAY; DISPLAY=$(_dt_free_display)
   sed '/<keybind key="A-Print">/,/<\/keybind>/d; /<keybind key="Print">/,/<\/keybind>/d' \
@@ -149,7 +151,7 @@ desktop_up() {
   printf '%s\n' 'panel_items = S' 'panel_position = bottom right horizontal' 'panel_size = 160 30' \
       'systray_padding = 2 2 2' 'systray_icon_size = 24' > "$d/tint2rc"
 
-  Xvfb "$DISPLAY" -screen 0 "${VEMARIS_DESKTOP_SCREEN:-1920x1080x24}" -nolisten tcp -noreset >"$d/xvfb.log" 2>&1 &
+  Xvfb "$DISPLAY" -screen 0 "${size}x24" -nolisten tcp -noreset >"$d/xvfb.log" 2>&1 &
   echo $! > "$d/xvfb.pid"
   _dt_wait 15 xdpyinfo || { cat "$d/xvfb.log"; return 1; }
   # Another server on the same number would answer too: the display's lock must name ours.

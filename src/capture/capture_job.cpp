@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
+#include <future>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "capture/after_capture.h"
@@ -35,22 +36,6 @@ using platform::WindowId;
 // whose JPEG has always come from a 24-bit copy of the picture as it stands.
 void TakeJpegColours(Picture& picture, int bits) {
     if (bits != 16 && bits != 32) ReduceColours(picture, bits);
-}
-
-// Replaces an existing file, as the outputs always do.
-void CopyFileReplacing(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-}
-
-// The screen's pixels, or no picture when the area cannot give one or memory runs out.
-Picture Grab(platform::Screen& screen, const CaptureArea& area, bool withCursor) {
-    if (!area.grabbable) return Picture();
-    try {
-        return area.fromCompositor ? screen.grabActiveWindow(withCursor) : screen.grab(area.copied);
-    } catch (const std::bad_alloc&) {
-        return Picture();
-    }
 }
 
 } // namespace
@@ -166,6 +151,19 @@ void CaptureJob::TellLimits(const CaptureArea& area) {
     limitsTold_ = true;
 }
 
+void CaptureJob::Grab(const CaptureArea& area, bool withCursor, Picture& picture) {
+    if (!area.grabbable) {
+        picture = Picture();
+        return;
+    }
+    try {
+        if (area.fromCompositor) picture = services_.screen.grabActiveWindow(withCursor);
+        else services_.screen.grabInto(area.copied, picture);
+    } catch (const std::bad_alloc&) {
+        picture = Picture();
+    }
+}
+
 void CaptureJob::DrawCursor(Picture& picture, const CaptureArea& area, Point first) {
     // Where the pointer cannot be read, the compositor draws it (into its window pictures) or
     // nobody does.
@@ -197,38 +195,58 @@ void CaptureJob::WriteOutputs(Picture& picture, bool automatic, const CaptureTim
     AppSettings& s = host_.settings();
     const CaptureSettings& c = s.capture;
 
-    const DibWrite temp = WriteDibFile(tempBmp, picture, c.colorBits);
-    // The clipboard takes the picture in the file's colours, even when the file could not be
-    // written.
-    if (c.outputClipboard && temp != DibWrite::Refused) {
+    // The print-out reads the picture back from a file; nothing else needs one.
+    if (s.print.enabled) bmpWriter_.Write(tempBmp, picture, c.colorBits);
+    // The clipboard takes the picture in the file's colours. Packing a picture of table colours
+    // gives the same file as packing the picture before, so the BMP below is written from it.
+    if (c.outputClipboard && !picture.empty() && IsDibDepth(c.colorBits)) {
         ReduceColours(picture, c.colorBits);
         services_.clipboard.setPicture(picture);
     }
 
     const bool launch = automatic ? s.launch.afterAutoCapture != 0 : s.launch.afterManualCapture != 0;
+    // The JPEG is compressed on a second thread while the BMP is written: from here on both only
+    // read the picture. What the user is shown keeps its order: the BMP's application opens
+    // before the JPEG's outcome is told and its application opens.
+    std::string jpegName;
+    std::future<JpegWrite> jpeg;
+    if (c.outputJpeg) {
+        jpegName = MakeOutputFileName(s.save, OutputFormat::Jpeg, time);
+        EnsureFolder(jpegName);
+        // From the picture in memory: the same colours as the BMP, without reading a file back.
+        // A damaged depth writes no BMP, and so no JPEG either.
+        if (IsDibDepth(c.colorBits)) {
+            TakeJpegColours(picture, c.colorBits);
+            const auto compress = [&picture, jpegName, quality = c.jpegQuality] {
+                return JpegFile().WritePicture(jpegName, picture, quality);
+            };
+            try {
+                jpeg = std::async(std::launch::async, compress);
+            } catch (const std::system_error&) {
+                jpeg = std::async(std::launch::deferred, compress);  // no thread to be had: in turn
+            }
+        }
+    }
+
     bool wrote = false;
     if (c.outputBmp) {
         const std::string name = MakeOutputFileName(s.save, OutputFormat::Bmp, time);
         EnsureFolder(name);
-        CopyFileReplacing(tempBmp, name);
+        // Told as a JPEG that cannot be created is; a picture that gives no file at all (none
+        // was taken, or the depth is damaged) has nothing to tell.
+        if (bmpWriter_.Write(name, picture, c.colorBits) == DibWrite::Failed)
+            services_.messages.show(DibCannotWriteMessage(name), kAppTitle, platform::MsgIcon::None,
+                                    platform::MsgButtons::Ok);
         s.lastBmpFile = name;
         if (launch) OpenInApplication(s.launch, OutputFormat::Bmp, name, services_.shell);
         wrote = true;
     }
     if (c.outputJpeg) {
-        const std::string name = MakeOutputFileName(s.save, OutputFormat::Jpeg, time);
-        EnsureFolder(name);
-        // From the picture in memory rather than the temporary file read back: the same
-        // colours, without a second pass over the disk.
-        // A damaged depth writes no BMP, and so no JPEG either.
-        if (IsDibDepth(c.colorBits)) {
-            TakeJpegColours(picture, c.colorBits);
-            if (JpegFile().WritePicture(name, picture, c.jpegQuality) == JpegWrite::CannotOpen)
-                services_.messages.show(JpegCannotOpenMessage(name), kAppTitle, platform::MsgIcon::None,
-                                        platform::MsgButtons::Ok);
-        }
-        s.lastJpegFile = name;
-        if (launch) OpenInApplication(s.launch, OutputFormat::Jpeg, name, services_.shell);
+        if (jpeg.valid() && jpeg.get() == JpegWrite::CannotOpen)
+            services_.messages.show(JpegCannotOpenMessage(jpegName), kAppTitle, platform::MsgIcon::None,
+                                    platform::MsgButtons::Ok);
+        s.lastJpegFile = jpegName;
+        if (launch) OpenInApplication(s.launch, OutputFormat::Jpeg, jpegName, services_.shell);
         wrote = true;
     }
     // Once per job, so a BMP and a JPEG of one capture share their number.
@@ -240,6 +258,21 @@ void CaptureJob::WriteOutputs(Picture& picture, bool automatic, const CaptureTim
 }
 
 void CaptureJob::Run(bool automatic, bool altKey) {
+    // A job started while this one waits in a message box brings a picture of its own.
+    if (running_) {
+        Picture own;
+        RunWith(automatic, altKey, own);
+        return;
+    }
+    running_ = true;
+    struct Done {
+        bool& running;
+        ~Done() { running = false; }
+    } done{running_};
+    RunWith(automatic, altKey, picture_);
+}
+
+void CaptureJob::RunWith(bool automatic, bool altKey, Picture& picture) {
     AppSettings& s = host_.settings();
     if (!automatic && s.capture.area == kAreaActiveWindow) RaisePreviousWindow();
     if (s.alarm.enabled) PlayAlarm(alarm_, s.alarm.soundFile);
@@ -248,7 +281,7 @@ void CaptureJob::Run(bool automatic, bool altKey) {
     const Point firstReading = services_.cursor.position();
     const CaptureArea area = ChooseArea(automatic, altKey);
     TellLimits(area);
-    Picture picture = Grab(services_.screen, area, s.capture.includeCursor != 0);
+    Grab(area, s.capture.includeCursor != 0, picture);
     // A desktop that refused the picture: nothing is written and the number stays.
     if (const platform::GrabRefusal refusal = services_.screen.lastRefusal();
         picture.empty() && refusal != platform::GrabRefusal::None) {
@@ -269,7 +302,6 @@ void CaptureJob::Run(bool automatic, bool altKey) {
     DeleteFileSilently(tempBmp);
     if (!folder.empty()) DeleteFileSilently(folder + kTempBmp24Name);
     WriteOutputs(picture, automatic, time, tempBmp);
-    picture = Picture();
 
     host_.setTrayIcon(previousIcon);
     if (s.print.enabled) host_.printCapture(tempBmp);

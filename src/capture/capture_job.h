@@ -1,12 +1,14 @@
 #pragma once
 // One capture from its timer to its outputs: the window the user worked in raised again, the
-// alarm, the capture icon, the grab with cursor and stamp, the temporary BMP with the clipboard,
-// the BMP and JPEG outputs, the number, the launch, the print-out and the settings file.
+// alarm, the capture icon, the grab with cursor and stamp, the clipboard, the BMP and JPEG
+// outputs written from memory (the JPEG on a second thread beside the BMP), the number, the
+// launch, the print-out (from a temporary BMP) and the settings file.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/capture_time.h"
+#include "imaging/dib_writer.h"
 #include "imaging/picture.h"
 #include "platform/desktop.h"
 #include "platform/geometry.h"
@@ -62,7 +64,8 @@ std::string NoPictureText(platform::GrabRefusal refusal);
 // the pointer: what it captures instead.
 extern const char* const kNoWindowNoCursorText;
 
-// Names of the temporary files, inside the user's private temporary folder.
+// Names of the temporary files, inside the user's private temporary folder. The BMP is written
+// only for the print-out, which reads its picture from a file.
 inline constexpr const char* kTempBmpName = "VM-TEMP.bmp";
 // The 24-bit copy earlier versions made for the JPEG; only removed now, if one was left.
 inline constexpr const char* kTempBmp24Name = "VM-TEMP2.bmp";
@@ -110,6 +113,10 @@ public:
     CaptureArea ChooseArea(bool automatic, bool altKey);
 
 private:
+    void RunWith(bool automatic, bool altKey, Picture& picture);
+    // The screen's pixels into `picture`, or no picture when the area cannot give one or memory
+    // runs out.
+    void Grab(const CaptureArea& area, bool withCursor, Picture& picture);
     void DrawCursor(Picture& picture, const CaptureArea& area, platform::Point firstReading);
     // Once per start: what a desktop that hides windows and the pointer cannot give this job.
     void TellLimits(const CaptureArea& area);
@@ -122,6 +129,11 @@ private:
     CSoundPlayer& alarm_;
     Pause pause_;
     bool limitsTold_ = false;
+    // Kept from capture to capture, so one of the same area as the last allocates nothing large.
+    Picture picture_;
+    // A job is running: one started from inside it (a message box serves events) brings its own.
+    bool running_ = false;
+    DibWriter bmpWriter_;
 };
 
 } // namespace vemaris

@@ -1,9 +1,9 @@
 #include "imaging/dib_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,69 +72,94 @@ void PackRow(const std::uint8_t* src, int width, int bits, const std::uint8_t* l
     }
 }
 
-bool WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = fsys::WriteAll(fd, data, size);
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (::close(fd) != 0) ok = false;
-    // A cut-off picture file is worse than none: later steps would copy and print it.
-    if (!ok && regular) ::unlink(path.c_str());
-    return ok;
+// Rows go to the file in pieces of about this size: few enough calls to write that they cost
+// nothing, small enough that a piece is still in the cache when it is written.
+constexpr std::size_t kPieceBytes = std::size_t{256} * 1024;
+
+// Packs `count` rows as they are stored in the file, from the file's row `first` on (the
+// bottom row of the picture is the file's first), padding bytes zero.
+void PackFileRows(const Picture& picture, int bits, const std::uint8_t* lut, int first, int count,
+                  std::uint8_t* out) {
+    const int width = picture.width();
+    const auto stride = static_cast<std::size_t>(DibStride(width, bits));
+    const std::size_t used = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits) + 7) / 8;
+    for (int f = first; f < first + count; ++f, out += stride) {
+        PackRow(picture.row(picture.height() - 1 - f), width, bits, lut, out);
+        std::memset(out + used, 0, stride - used);
+    }
 }
 
 } // namespace
 
 void PackDibRows(const Picture& picture, int bits, std::uint8_t* out) {
-    const int width = picture.width();
-    const int height = picture.height();
-    const auto stride = static_cast<std::size_t>(DibStride(width, bits));
-    const std::size_t used = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits) + 7) / 8;
-    const std::uint8_t* lut = NearestIndexTable(bits);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* dst = out + stride * static_cast<std::size_t>(height - 1 - y);
-        PackRow(picture.row(y), width, bits, lut, dst);
-        std::memset(dst + used, 0, stride - used);
-    }
+    PackFileRows(picture, bits, NearestIndexTable(bits), 0, picture.height(), out);
 }
 
 DibWrite WriteDibFile(const std::string& path, const Picture& picture, int bits) {
+    return DibWriter().Write(path, picture, bits);
+}
+
+std::string DibCannotWriteMessage(const std::string& path) {
+    return "ファイル '" + path + "' に書き込めません。";
+}
+
+DibWrite DibWriter::Write(const std::string& path, const Picture& picture, int bits) {
     if (path.empty() || picture.empty() || !IsDibDepth(bits)) return DibWrite::Refused;
 
     const std::span<const Rgbq> table = StandardColourTable(bits);
     const std::size_t tableBytes = table.size() * 4;
     const std::size_t headerBytes = kFileHeaderSize + kInfoHeaderSize + tableBytes;
-    const auto imageBytes = static_cast<std::uint64_t>(DibStride(picture.width(), bits)) *
-                            static_cast<std::uint64_t>(picture.height());
-    const std::uint64_t fileBytes = headerBytes + imageBytes;
+    const auto stride = static_cast<std::size_t>(DibStride(picture.width(), bits));
+    const auto height = static_cast<std::size_t>(picture.height());
+    const std::uint64_t fileBytes = headerBytes + std::uint64_t{stride} * height;
     if (fileBytes > std::numeric_limits<std::uint32_t>::max()) return DibWrite::Failed;
 
-    std::unique_ptr<std::uint8_t[]> buffer;
+    // The headers and the first rows go out together; then piece after piece of rows.
+    const std::size_t pieceRows = std::min(height, std::max<std::size_t>(1, kPieceBytes / stride));
+    const std::size_t bufferBytes = headerBytes + pieceRows * stride;
     try {
-        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(fileBytes));
+        // Kept from file to file; given back only after a picture far wider than the usual.
+        if (buffer_.size() < bufferBytes || buffer_.size() > 4 * std::max(bufferBytes, kPieceBytes))
+            buffer_ = std::vector<std::uint8_t>(bufferBytes);
     } catch (const std::bad_alloc&) {
         return DibWrite::Failed;  // as a full disk would: the capture goes on without the file
     }
+    std::uint8_t* const buffer = buffer_.data();
     BitmapFileHeader fh;
     fh.size = static_cast<std::uint32_t>(fileBytes);
     fh.offBits = static_cast<std::uint32_t>(headerBytes);
-    StoreFileHeader(fh, buffer.get());
+    StoreFileHeader(fh, buffer);
     BitmapInfoHeader ih;
     ih.width = picture.width();
     ih.height = picture.height();
     ih.bitCount = static_cast<std::uint16_t>(bits);
-    StoreInfoHeader(ih, buffer.get() + kFileHeaderSize);
-    std::uint8_t* t = buffer.get() + kFileHeaderSize + kInfoHeaderSize;
+    StoreInfoHeader(ih, buffer + kFileHeaderSize);
+    std::uint8_t* t = buffer + kFileHeaderSize + kInfoHeaderSize;
     for (const Rgbq& c : table) {
         *t++ = c.blue;
         *t++ = c.green;
         *t++ = c.red;
         *t++ = 0;
     }
-    PackDibRows(picture, bits, buffer.get() + headerBytes);
-    return WriteFileReplacing(path, buffer.get(), static_cast<std::size_t>(fileBytes)) ? DibWrite::Written
-                                                                                      : DibWrite::Failed;
+
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return DibWrite::Failed;
+    const std::uint8_t* lut = NearestIndexTable(bits);
+    bool ok = true;
+    std::size_t filled = headerBytes;
+    for (std::size_t row = 0; ok && row < height;) {
+        const std::size_t rows = std::min((bufferBytes - filled) / stride, height - row);
+        PackFileRows(picture, bits, lut, static_cast<int>(row), static_cast<int>(rows), buffer + filled);
+        ok = fsys::WriteAll(fd, buffer, filled + rows * stride);
+        row += rows;
+        filled = 0;
+    }
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (::close(fd) != 0) ok = false;
+    // A cut-off picture file is worse than none: later steps would print or show it.
+    if (!ok && regular) ::unlink(path.c_str());
+    return ok ? DibWrite::Written : DibWrite::Failed;
 }
 
 } // namespace vemaris

@@ -2,6 +2,7 @@
 // Writing a picture as a BMP file at one of the six depths.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "imaging/picture.h"
 
@@ -20,5 +21,19 @@ enum class DibWrite {
 
 // Writes the BMP file, replacing an existing one. The picture is not changed.
 DibWrite WriteDibFile(const std::string& path, const Picture& picture, int bits);
+
+// The text telling the user that the BMP file at `path` could not be written.
+std::string DibCannotWriteMessage(const std::string& path);
+
+// WriteDibFile for a program that writes picture after picture: the rows go out through one
+// buffer of a few hundred kilobytes that the writer keeps, so a capture allocates nothing for
+// its file. The files are the same, byte for byte, with the same outcomes.
+class DibWriter {
+public:
+    DibWrite Write(const std::string& path, const Picture& picture, int bits);
+
+private:
+    std::vector<std::uint8_t> buffer_;
+};
 
 } // namespace vemaris

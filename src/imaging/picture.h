@@ -38,6 +38,23 @@ public:
         return p;
     }
 
+    // Gives the picture another size, keeping its memory when that is large enough and not more
+    // than twice what is needed, so pictures of one size, one after another, allocate nothing.
+    // The pixels are whatever was there: the caller sets every one. Throws std::bad_alloc and
+    // then stays as it was.
+    void reshape(int width, int height) {
+        const int w = width > 0 ? width : 0, h = height > 0 ? height : 0;
+        const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
+        if (bytes <= pixels_.capacity() && pixels_.capacity() / 2 <= bytes) {
+            pixels_.resize(bytes);
+        } else {
+            std::vector<std::uint8_t> fresh(bytes);
+            pixels_.swap(fresh);
+        }
+        width_ = w;
+        height_ = h;
+    }
+
     int width() const { return width_; }
     int height() const { return height_; }
     bool empty() const { return width_ == 0 || height_ == 0; }

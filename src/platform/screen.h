@@ -28,6 +28,10 @@ public:
     // Every monitor in screen coordinates, the primary first; one monitor unless the desktop
     // has several.
     virtual std::vector<Rect> monitors() { return {primaryRect()}; }
+    // The same pixels as grab() into `out`, whose memory is used again when it fits, so a
+    // program that keeps grabbing one area allocates nothing. `out` is empty where grab() would
+    // give an empty picture.
+    virtual void grabInto(const Rect& area, Picture& out) { out = grab(area); }
 
     // Why the last grab gave no picture, when a desktop service refused it.
     virtual GrabRefusal lastRefusal() const { return GrabRefusal::None; }

@@ -53,11 +53,11 @@ constexpr std::uint32_t kMenuCharExecute = 2;
 inline const std::string kAppTitle = vemaris::kAppTitle;  // string 57344
 inline const std::string kMainCaption = vemaris::kMainWindowCaption;
 inline const std::string kHelpMissing = "ヘルプファイルがないか、対応トピックがありません。";
-// The balloon when no private temporary folder can be had: captures then lose their BMP file,
-// clipboard copy and print, and a second copy of the program is not kept out.
+// The balloon when no private temporary folder can be had: captures then cannot be printed (the
+// print-out reads its picture from a file there), and a second copy of the program is not kept out.
 inline const std::string kNoPrivateFolder =
-    "作業用の一時フォルダーを作成できないため、キャプチャーしてもBMPファイルの保存、"
-    "クリップボードへのコピー、印刷ができません。/tmp とホームフォルダーの権限を確認してください。";
+    "作業用の一時フォルダーを作成できないため、キャプチャーを印刷できません。"
+    "/tmp とホームフォルダーの権限を確認してください。";
 
 // The tray tooltip: the title, and the configured delay when delayed key captures are on.
 std::string TrayTooltip(bool keyDelayOn, int delaySeconds);

@@ -246,7 +246,11 @@ int CVemarisDlg::onKeyNotify(std::uint32_t wParam, std::uint32_t) {
     const auto& key = settings_.captureKey;
     if (!key.enabled) return 1;
     altKeyCapture_ = key.keyMode == kKeyWindowsStandard && (wParam & kVkMenu) != 0;
-    postCommand(kCmdCapture);
+    // An undelayed key arms its capture timer at once: the capture still runs from the timer,
+    // after this notification, in the order the keys came, but without waiting for a posted
+    // command to come round first.
+    if (key.delayed) postCommand(kCmdCapture);
+    else onCommand(kCmdCapture);
     return 1;
 }
 

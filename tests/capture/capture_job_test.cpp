@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <array>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "capture_test_support.h"
 #include "imaging/bmp_file.h"
 #include "imaging/colour_tables.h"
+#include "imaging/dib_writer.h"
 #include "platform/fake/fake_messages.h"
 
 namespace vemaris::testing {
@@ -502,17 +504,111 @@ TEST(CaptureJobOutputs, ClipboardTakesThePictureInTheFileColours) {
     }
 }
 
-TEST(CaptureJobOutputs, ATemporaryFileThatCannotBeWrittenStillFillsTheClipboard) {
+// The temporary folder serves the print-out alone: without it the clipboard and the BMP, both
+// made from memory, are as ever, and the print-out is handed a file that is not there (and says
+// so itself).
+TEST(CaptureJobOutputs, ATemporaryFileThatCannotBeWrittenLosesOnlyThePrintOut) {
+    for (const char* temp : {"/no such folder/", ""}) {
+        SCOPED_TRACE(temp);
+        CaptureRig rig;
+        AppSettings& s = rig.host.live;
+        rig.fakes.files->temp = *temp ? rig.scratch.path() + temp : std::string();
+        s.capture.colorBits = 4;
+        s.capture.outputClipboard = 1;
+        s.print.enabled = 1;
+        rig.job.Run(true, false);
+        EXPECT_EQ(rig.clipboard->calls, 1);
+        EXPECT_EQ(rig.clipboard->width, 320);
+        EXPECT_EQ(rig.clipboard->height, 200);
+        EXPECT_EQ(rig.filesIn(s.save.bmpFolder), std::vector<std::string>{"VM-00001.bmp"});
+        EXPECT_EQ(BmpBits(s.lastBmpFile), 4);
+        ASSERT_EQ(rig.host.printedExisted.size(), 1u);
+        EXPECT_FALSE(rig.host.printedExisted[0]);
+        EXPECT_TRUE(rig.messages->shown.empty());
+    }
+}
+
+// Each output is written once, from memory: the BMP is the file the picture as grabbed gives
+// at its depth, also after the clipboard took the picture in the file's colours, and so is the
+// print-out's temporary file. Captures of other areas in between leave nothing behind in the
+// memory the job keeps.
+TEST(CaptureJobOutputs, TheBmpIsTheFileOfThePictureAsGrabbedAtEveryDepth) {
+    ScratchFolder expectedFolder;
+    const std::string expectedPath = expectedFolder.path() + "/expected.bmp";
     CaptureRig rig;
     AppSettings& s = rig.host.live;
-    rig.fakes.files->temp = rig.scratch.path() + "/no such folder/";
-    s.capture.colorBits = 4;
-    s.capture.outputClipboard = 1;
+    s.capture.area = 2;
+    s.capture.outputBmp = s.capture.outputJpeg = s.capture.outputClipboard = 1;
+    s.save.fileMode = kFileSingleName;
+    s.print.enabled = 1;
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        for (const Rect& user : {Rect{3, 5, 36, 12}, Rect{-20, -10, 300, 190}, Rect{300, 180, 341, 217}}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(user.left));
+            s.capture.colorBits = bits;
+            s.capture.userRect = {user.left, user.top, user.right, user.bottom};
+            rig.host.printedBytes.clear();
+            rig.job.Run(true, false);
+            fake::FakeScreen plain;
+            plain.primary = rig.screen->primary;
+            ASSERT_EQ(WriteDibFile(expectedPath, plain.grab(user), bits), DibWrite::Written);
+            std::ifstream in(expectedPath, std::ios::binary);
+            const std::vector<char> expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            std::ifstream out(s.lastBmpFile, std::ios::binary);
+            const std::vector<char> written{std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>()};
+            ASSERT_GT(expected.size(), 54u);
+            EXPECT_TRUE(written == expected) << written.size() << " bytes against " << expected.size();
+            ASSERT_EQ(rig.host.printedBytes.size(), 1u);
+            EXPECT_TRUE(rig.host.printedBytes[0] == expected);
+        }
+    }
+    EXPECT_TRUE(rig.messages->shown.empty());
+}
+
+TEST(CaptureJobOutputs, TheTemporaryBmpIsWrittenOnlyForThePrintOut) {
+    for (const int print : {0, 1}) {
+        SCOPED_TRACE(print);
+        CaptureRig rig;
+        AppSettings& s = rig.host.live;
+        s.capture.outputClipboard = 1;
+        s.print.enabled = print;
+        std::optional<bool> tempThere;
+        rig.clipboard->whileSetting = [&] { tempThere = Exists(rig.runtime + "VM-TEMP.bmp"); };
+        rig.job.Run(true, false);
+        ASSERT_TRUE(tempThere.has_value());
+        EXPECT_EQ(*tempThere, print == 1);
+        EXPECT_EQ(rig.host.printed.size(), static_cast<std::size_t>(print));
+        EXPECT_TRUE(rig.filesIn(rig.runtime).empty());
+        EXPECT_EQ(rig.filesIn(s.save.bmpFolder), std::vector<std::string>{"VM-00001.bmp"});
+    }
+}
+
+// A BMP whose file cannot be written is told to the user in its place, as a JPEG that cannot
+// be created is; the job goes on as before (the latest file, the launch, one number).
+TEST(CaptureJobOutputs, ABmpThatCannotBeWrittenIsToldInItsPlace) {
+    CaptureRig rig;
+    AppSettings& s = rig.host.live;
+    s.capture.outputBmp = s.capture.outputJpeg = s.capture.outputClipboard = 1;
+    s.launch.afterAutoCapture = 1;
+    const std::string blocker = rig.scratch.path() + "/a file";
+    std::ofstream(blocker) << "not a folder";
+    s.save.bmpFolder = blocker + "/bmp";
+    const std::string bmp = s.save.bmpFolder + "/VM-00001.bmp";
+
     rig.job.Run(true, false);
-    EXPECT_EQ(rig.clipboard->calls, 1);
-    EXPECT_EQ(rig.clipboard->width, 320);
-    EXPECT_EQ(rig.clipboard->height, 200);
-    EXPECT_TRUE(rig.filesIn(s.save.bmpFolder).empty());
+
+    const auto from = std::find(rig.log.begin(), rig.log.end(), "clipboard");
+    ASSERT_NE(from, rig.log.end()) << Join(rig.log);
+    EXPECT_EQ(Log(from, rig.log.end()),
+              (Log{"clipboard", "message ファイル '" + bmp + "' に書き込めません。", "open VM-00001.bmp (missing)",
+                   "open VM-00001.jpg", "icon 128", "save"}));
+    ASSERT_EQ(rig.messages->shown.size(), 1u);
+    EXPECT_EQ(rig.messages->shown[0].text, DibCannotWriteMessage(bmp));
+    EXPECT_EQ(rig.messages->shown[0].caption, "ヴェマリス");
+    EXPECT_EQ(rig.messages->shown[0].icon, platform::MsgIcon::None);
+    EXPECT_EQ(rig.messages->shown[0].buttons, platform::MsgButtons::Ok);
+    EXPECT_EQ(s.lastBmpFile, bmp);
+    EXPECT_EQ(s.save.nextNumber, 2);
+    EXPECT_EQ(rig.filesIn(s.save.jpegFolder), std::vector<std::string>{"VM-00001.jpg"});
 }
 
 // A JPEG whose file cannot be created is told to the user once, after the BMP went to its

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -98,7 +100,12 @@ private:
 class LoggingClipboard : public fake::FakeClipboard {
 public:
     explicit LoggingClipboard(Log& sink) : log_(sink) {}
-    bool setPicture(const Picture& p) override { log_.push_back("clipboard"); return FakeClipboard::setPicture(p); }
+    std::function<void()> whileSetting;  // a look around at the moment the clipboard is filled
+    bool setPicture(const Picture& p) override {
+        log_.push_back("clipboard");
+        if (whileSetting) whileSetting();
+        return FakeClipboard::setPicture(p);
+    }
 private:
     Log& log_;
 };
@@ -153,10 +160,13 @@ public:
         log_.push_back("icon " + std::to_string(i));
         icon = i;
     }
+    std::vector<std::vector<char>> printedBytes;  // the file handed to the print-out, as it was
     void printCapture(const std::string& bmp) override {
         log_.push_back("print");
         printed.push_back(bmp);
         printedExisted.push_back(Exists(bmp));
+        std::ifstream in(bmp, std::ios::binary);
+        printedBytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     void saveSettings() override {
         log_.push_back("save");

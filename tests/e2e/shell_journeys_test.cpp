@@ -102,8 +102,14 @@ TEST_F(ShellJourneys, SecondStartBringsTheFirstForwardAndLeavesOneIcon) {
     // The About box is the active window now: Esc closes it, then the program can end.
     Xdo({QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(WaitFor([&] { return VisibleWindows(aboutTitle).isEmpty(); }));
-    SendCloseToVemaris();
-    EXPECT_TRUE(first->waitForFinished(10000));
+    // A close request that arrives while the About box is still being taken down finds the
+    // main window blocked by it, and Qt drops such requests: ask again, as a user would.
+    bool ended = false;
+    for (int attempt = 0; attempt < 10 && !ended; ++attempt) {
+        SendCloseToVemaris();
+        ended = first->waitForFinished(1000);
+    }
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(ShellJourneys, TitleShowsAndAClickClosesIt) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -177,6 +178,86 @@ TEST(DibWriter, FilesThatCannotBeWrittenFail) {
     const Picture picture = test::MakeTestPicture(8, 8);
     EXPECT_EQ(WriteDibFile("/nonexistent-folder/x.bmp", picture, 4), DibWrite::Failed);
     EXPECT_EQ(WriteDibFile("/dev/full", picture, 24), DibWrite::Failed);
+}
+
+// A picture holding every colour the depth tables tell apart (each red, green and blue at six
+// bits), with the low bits varying too, on rows that are not a multiple of four bytes.
+Picture EveryNearestKey() {
+    Picture p(515, 515);
+    for (int i = 0; i < 515 * 515; ++i) {
+        const auto key = static_cast<std::uint32_t>(i) & 0x3FFFFu;
+        const auto low = static_cast<std::uint32_t>(i / 0x40000 + i) & 3u;
+        const std::uint32_t r = ((key >> 12) << 2) | low, g = (((key >> 6) & 63u) << 2) | (3u - low),
+                            b = ((key & 63u) << 2) | low;
+        p.setPixel(i % 515, i / 515, (r << 16) | (g << 8) | b);
+    }
+    return p;
+}
+
+// The capture writes its BMP once, from the picture it has already given the clipboard's colours,
+// where it used to write the picture as grabbed to a temporary file and copy that: the files
+// are the same, byte for byte, at every depth, through a writer that keeps its buffer from file
+// to file and picture size to picture size.
+TEST(DibWriter, BmpOfTheReducedPictureIsTheFileOfThePictureAsGrabbed) {
+    ScratchDir dir;
+    DibWriter writer;
+    for (const Picture& grabbed : {EveryNearestKey(), test::MakeTestPicture(33, 7), test::MakeTestPicture(1, 1)}) {
+        for (int bits : {1, 4, 8, 16, 24, 32}) {
+            SCOPED_TRACE(std::to_string(grabbed.width()) + " wide, " + std::to_string(bits) + " bits");
+            ASSERT_EQ(WriteDibFile(dir.file("VM-TEMP.bmp"), grabbed, bits), DibWrite::Written);
+            std::filesystem::copy_file(dir.file("VM-TEMP.bmp"), dir.file("old.bmp"),
+                                       std::filesystem::copy_options::overwrite_existing);
+            Picture reduced = grabbed.clone();
+            ReduceColours(reduced, bits);
+            ASSERT_EQ(writer.Write(dir.file("new.bmp"), reduced, bits), DibWrite::Written);
+            const std::vector<std::uint8_t> old = test::ReadBytes(dir.file("old.bmp"));
+            ASSERT_EQ(old.size(), static_cast<std::size_t>(54 + DibTableEntries(bits) * 4 +
+                                                            DibStride(grabbed.width(), bits) * grabbed.height()));
+            EXPECT_TRUE(old == test::ReadBytes(dir.file("new.bmp")));
+            ASSERT_EQ(writer.Write(dir.file("same.bmp"), grabbed, bits), DibWrite::Written);
+            EXPECT_TRUE(old == test::ReadBytes(dir.file("same.bmp")));
+        }
+    }
+}
+
+// The writer's outcomes are WriteDibFile's, also after it has written a file.
+TEST(DibWriter, KeptBufferGivesTheSameOutcomes) {
+    ScratchDir dir;
+    DibWriter writer;
+    const Picture picture = test::MakeTestPicture(8, 8);
+    ASSERT_EQ(writer.Write(dir.file("a.bmp"), picture, 24), DibWrite::Written);
+    EXPECT_EQ(writer.Write("", picture, 24), DibWrite::Refused);
+    EXPECT_EQ(writer.Write(dir.file("b.bmp"), Picture(), 24), DibWrite::Refused);
+    EXPECT_EQ(writer.Write(dir.file("b.bmp"), picture, 7), DibWrite::Refused);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("b.bmp")));
+    EXPECT_EQ(writer.Write("/nonexistent-folder/x.bmp", picture, 4), DibWrite::Failed);
+    EXPECT_EQ(writer.Write("/dev/full", picture, 24), DibWrite::Failed);
+    EXPECT_EQ(writer.Write(dir.file("a.bmp"), picture, 8), DibWrite::Written);
+    EXPECT_EQ(test::ReadBytes(dir.file("a.bmp")).size(), 54u + 1024u + 64u);
+}
+
+TEST(Picture, ReshapeKeepsMemoryForTheSameOrASomewhatSmallerSize) {
+    Picture p(100, 50);
+    const std::uint8_t* memory = p.data();
+    p.reshape(100, 50);
+    EXPECT_EQ(p.data(), memory);
+    p.reshape(50, 60);  // 3000 of 5000 pixels
+    EXPECT_EQ(p.data(), memory);
+    EXPECT_EQ(p.width(), 50);
+    EXPECT_EQ(p.height(), 60);
+    EXPECT_EQ(p.stride(), 200u);
+    p.reshape(100, 50);
+    EXPECT_EQ(p.data(), memory);
+    // Far smaller: the memory goes back; larger: new memory of the size.
+    p.reshape(10, 10);
+    EXPECT_EQ(p.width() * p.height(), 100);
+    p.setPixel(9, 9, 0x123456);
+    EXPECT_EQ(p.pixel(9, 9), 0x123456u);
+    p.reshape(400, 300);
+    p.setPixel(399, 299, 0x654321);
+    EXPECT_EQ(p.pixel(399, 299), 0x654321u);
+    p.reshape(0, 5);
+    EXPECT_TRUE(p.empty());
 }
 
 // Runs in a child process: files may grow to 100 bytes only, as on a full disk.

@@ -4,10 +4,13 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFontInfo>
+#include <QIcon>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "platform/qt/qt_widgets.h"
@@ -153,6 +156,29 @@ TEST(QtDialogs, OwnerIsTheModalWindowOnTopAndItsLayerIsFollowed) {
     QDialog loose;
     qt::FollowOwnersLayer(&loose, nullptr);
     EXPECT_FALSE(loose.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// Each capture changes the icon twice: every change of one icon shows the same QIcon, loaded
+// once, so nothing new piles up in Qt's pixmap cache however many captures there are.
+TEST(QtTray, EachIconIsLoadedOnceHoweverOftenItIsShown) {
+    App();
+    std::map<int, int> loads;
+    qt::QtTray tray([&](int id) {
+        ++loads[id];
+        QPixmap p(16, 16);
+        p.fill(id == 128 ? Qt::blue : Qt::red);
+        return QIcon(p);
+    });
+    ASSERT_TRUE(tray.add(128, "ヴェマリス"));
+    const qint64 first = tray.icon()->icon().cacheKey();
+    for (int i = 0; i < 5; ++i) {
+        tray.add(138, "ヴェマリス");
+        tray.add(128, "ヴェマリス");
+        tray.modify(138, "ヴェマリス");
+        tray.modify(128, "ヴェマリス");
+    }
+    EXPECT_EQ(loads, (std::map<int, int>{{128, 1}, {138, 1}}));
+    EXPECT_EQ(tray.icon()->icon().cacheKey(), first);
 }
 
 // Both kinds of tray host: XEmbed reports a press as Trigger and the second as DoubleClick too; a

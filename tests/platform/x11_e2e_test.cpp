@@ -3,6 +3,7 @@
 #include "../desktop_test_support.h"
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -99,6 +100,56 @@ TEST_P(ScreenGrab, KnownPixelsLandAtTheirCoordinates) {
     ASSERT_EQ(away.width(), 10);
     ASSERT_EQ(away.height(), 10);
     EXPECT_EQ(away.pixel(9, 9), 0u);
+    xcb_destroy_window(conn->get(), w);
+    xcb_flush(conn->get());
+}
+
+// Grabs into a picture that held the last one: the same memory for the same size, every pixel
+// the screen's (black where the area leaves the root), and the same pixels grab() gives.
+TEST_P(ScreenGrab, GrabIntoReusesThePictureAndLeavesNothingOfTheLastOne) {
+    NEED_DESKTOP();
+    auto conn = std::make_shared<Connection>();
+    ASSERT_TRUE(conn->ok());
+    const std::uint32_t colour = 0x22aa44;
+    xcb_window_t w = solidWindow(*conn, {0, 0, 200, 100}, colour, true, nullptr);
+    xcb_map_window(conn->get(), w);
+    xcb_flush(conn->get());
+    x11::X11Screen screen(conn, GetParam());
+    ASSERT_TRUE(poll([&] { return screen.grab({199, 99, 200, 100}).pixel(0, 0) == colour; }));
+
+    vemaris::Picture p(60, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) p.setPixel(x, y, 0xffffff);
+    const std::uint8_t* memory = p.data();
+    screen.grabInto({-30, -20, 30, 20}, p);
+    ASSERT_EQ(p.width(), 60);
+    ASSERT_EQ(p.height(), 40);
+    EXPECT_EQ(p.data(), memory) << "the same size needs no new memory";
+    int white = 0, black = 0, green = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const std::uint32_t px = p.pixel(x, y);
+            white += px == 0xffffff;
+            black += px == 0 && (x < 30 || y < 20);
+            green += px == colour && x >= 30 && y >= 20;
+            ASSERT_EQ(p.row(y)[x * 4 + 3], 0);
+        }
+    EXPECT_EQ(white, 0);
+    EXPECT_EQ(black, 60 * 40 - 30 * 20);
+    EXPECT_EQ(green, 30 * 20);
+
+    // A somewhat smaller area in the same memory, then one wholly off the root.
+    screen.grabInto({10, 10, 50, 45}, p);
+    ASSERT_EQ(p.width(), 40);
+    EXPECT_EQ(p.data(), memory);
+    const vemaris::Picture fresh = screen.grab({10, 10, 50, 45});
+    EXPECT_TRUE(std::equal(p.data(), p.data() + p.stride() * 35, fresh.data()));
+    screen.grabInto({30000, 30000, 30060, 30040}, p);
+    ASSERT_EQ(p.width(), 60);
+    EXPECT_EQ(p.pixel(59, 39), 0u);
+    EXPECT_EQ(p.pixel(0, 0), 0u);
+    screen.grabInto({0, 0, 32767, 32767}, p);
+    EXPECT_TRUE(p.empty());
     xcb_destroy_window(conn->get(), w);
     xcb_flush(conn->get());
 }

@@ -408,6 +408,50 @@ TEST_F(MainWindowTest, KeyNotificationPostsACaptureWhenKeyboardCaptureIsOn) {
     EXPECT_FALSE(fake.timers->isRunning(10002));
 }
 
+// An undelayed key arms its capture timer while its notification is handled, with no posted
+// command to wait for; the capture itself still comes from the timer. A delayed key is posted
+// as a menu command is.
+TEST_F(MainWindowTest, AnUndelayedKeyArmsItsTimerAtOnceAndADelayedOneIsPosted) {
+    Start([](AppSettings& s) { s.captureKey.keyMode = 2; });
+    EXPECT_EQ(dlg->onKeyNotify(0x12, 0x2C), 1);
+    ASSERT_TRUE(fake.timers->isRunning(10000)) << "armed before any posted event is served";
+    EXPECT_EQ(fake.timers->running.at(10000), 0);
+    EXPECT_TRUE(captures.empty()) << "the capture waits for its timer";
+    // A second key before the first timer fired: its own timer, after the first.
+    fake.notify->handler(0, 0x2C);
+    ASSERT_TRUE(fake.timers->isRunning(10001));
+    EXPECT_TRUE(fake.timers->fire(10000));
+    EXPECT_TRUE(fake.timers->fire(10001));
+    EXPECT_EQ(captures, (std::vector<bool>{false, false}));
+    // The Alt state is the latest notification's, as when both were posted.
+    EXPECT_EQ(captureAlt, (std::vector<bool>{false, false}));
+
+    dlg->settings().captureKey.delayed = 1;
+    dlg->settings().captureKey.delaySeconds = 3;
+    EXPECT_EQ(dlg->onKeyNotify(0x12, 0x2C), 1);
+    EXPECT_FALSE(fake.timers->isRunning(10002)) << "posted";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fake.timers->isRunning(10002));
+    EXPECT_EQ(fake.timers->running.at(10002), 3000);
+}
+
+// A key pressed while a capture runs (a message box of it serves events) is taken after it.
+TEST_F(MainWindowTest, AnUndelayedKeyDuringACaptureWaitsForIt) {
+    Start();
+    bool nested = false;
+    captureJobHook = [&] {
+        captureJobHook = nullptr;
+        EXPECT_EQ(dlg->onKeyNotify(0, 0x2C), 1);
+        nested = fake.timers->fire(10001) && captures.size() > 1;
+    };
+    dlg->onCommand(kCmdCapture);
+    ASSERT_TRUE(fake.timers->fire(10000));
+    EXPECT_FALSE(nested) << "a capture ran inside another";
+    EXPECT_EQ(fake.timers->running.at(10001), kBusyRetryMs);
+    ASSERT_TRUE(fake.timers->fire(10001));
+    EXPECT_EQ(captures.size(), 2u);
+}
+
 TEST_F(MainWindowTest, KeyHeldByAnotherProgramIsToldOnceInABalloonNamingTheKey) {
     // Keyboard capture off: the key is not in use, nothing to tell.
     Start([](AppSettings& s) { s.captureKey.enabled = 0; });
@@ -471,8 +515,8 @@ TEST_F(MainWindowTest, ACaptureKeyDuringACaptureWaitsForIt) {
 
 TEST_F(MainWindowTest, NoPrivateTemporaryFolderIsToldOnceInABalloon) {
     const std::string text =
-        "作業用の一時フォルダーを作成できないため、キャプチャーしてもBMPファイルの保存、"
-        "クリップボードへのコピー、印刷ができません。/tmp とホームフォルダーの権限を確認してください。";
+        "作業用の一時フォルダーを作成できないため、キャプチャーを印刷できません。"
+        "/tmp とホームフォルダーの権限を確認してください。";
     struct Case {
         const char* name;
         bool iconAtStart;      // whether the tray can show the balloon at start-up

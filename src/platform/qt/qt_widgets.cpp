@@ -352,13 +352,19 @@ QtTray::QtTray(IconLoader icons, QObject* parent) : QObject(parent), icons_(std:
 
 QtTray::~QtTray() { delete tray_; }
 
+QIcon QtTray::iconOf(int resource) {
+    auto it = loaded_.find(resource);
+    if (it == loaded_.end()) it = loaded_.emplace(resource, icons_ ? icons_(resource) : QIcon()).first;
+    return it->second;
+}
+
 bool QtTray::add(int icon, const std::string& tooltip) {
     if (!tray_) {
         tray_ = new QSystemTrayIcon;
         // No setContextMenu: the handler shows its own menu on the right-button message.
         QObject::connect(tray_, &QSystemTrayIcon::activated, this, &QtTray::activated);
     }
-    tray_->setIcon(icons_ ? icons_(icon) : QIcon());
+    tray_->setIcon(iconOf(icon));
     tray_->setToolTip(q(tooltip));
     tray_->show();  // a tray host that appears later still receives it
     return true;
@@ -387,7 +393,7 @@ void QtTray::activated(int reason) {
 
 bool QtTray::modify(int icon, const std::string& tooltip) {
     if (!tray_ || !tray_->isVisible()) return false;
-    tray_->setIcon(icons_ ? icons_(icon) : QIcon());
+    tray_->setIcon(iconOf(icon));
     tray_->setToolTip(q(tooltip));
     return true;
 }

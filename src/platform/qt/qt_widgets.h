@@ -141,7 +141,12 @@ public:
     void activated(int reason);
 
 private:
+    // Each icon is loaded once: a fresh QIcon at every change would leave new pixmaps in Qt's
+    // pixmap cache at every capture, and the resident program would grow by them.
+    QIcon iconOf(int resource);
+
     IconLoader icons_;
+    std::map<int, QIcon> loaded_;
     QSystemTrayIcon* tray_ = nullptr;
     Handler handler_;
     QElapsedTimer lastTrigger_;

@@ -83,28 +83,38 @@ std::vector<Rect> X11Screen::monitors() {
 }
 
 Picture X11Screen::grab(const Rect& area) {
-    if (area.empty()) return Picture();
+    Picture out;
+    grabInto(area, out);
+    return out;
+}
+
+void X11Screen::grabInto(const Rect& area, Picture& out) {
     // Sizes from 64-bit arithmetic: a damaged rectangle may span the whole int range. One too
     // large for any picture gives none, rather than gigabytes of black around the screen.
     const std::int64_t width = std::int64_t{area.right} - area.left;
     const std::int64_t height = std::int64_t{area.bottom} - area.top;
-    if (!PictureSizeAllowed(width, height)) return Picture();
-    Picture out;
-    try {
-        out = Picture(static_cast<int>(width), static_cast<int>(height));
-    } catch (const std::bad_alloc&) {
-        return Picture();
+    if (area.empty() || !PictureSizeAllowed(width, height)) {
+        out = Picture();
+        return;
     }
-    if (!conn_.ok()) return out;
+    try {
+        out.reshape(static_cast<int>(width), static_cast<int>(height));
+    } catch (const std::bad_alloc&) {
+        out = Picture();
+        return;
+    }
+    // The memory may hold the last capture: whatever the screen does not give is made black.
+    const auto black = [&out] { std::memset(out.data(), 0, out.stride() * static_cast<std::size_t>(out.height())); };
+    if (!conn_.ok() || format_.bitsPerPixel < 8) return black();
     // Only the part on the root can be read; the rest stays black.
     const Rect r{std::max(area.left, 0), std::max(area.top, 0),
                  std::min(area.right, static_cast<int>(conn_.screen()->width_in_pixels)),
                  std::min(area.bottom, static_cast<int>(conn_.screen()->height_in_pixels))};
-    if (r.empty()) return out;
+    if (r.empty()) return black();
+    if (r.width() != width || r.height() != height) black();
     const int dx = r.left - area.left, dy = r.top - area.top;
-    if (shmOk_ && grabShm(r, out, dx, dy)) return out;
-    grabPlain(r, out, dx, dy);
-    return out;
+    if (shmOk_ && grabShm(r, out, dx, dy)) return;
+    if (!grabPlain(r, out, dx, dy)) black();
 }
 
 bool X11Screen::ensureSegment(std::size_t bytes) {

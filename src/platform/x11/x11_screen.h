@@ -19,6 +19,7 @@ public:
     Rect primaryRect() override;
     std::vector<Rect> monitors() override;
     Picture grab(const Rect& area) override;
+    void grabInto(const Rect& area, Picture& out) override;
 
     bool usingShm() const { return shmOk_; }
 
