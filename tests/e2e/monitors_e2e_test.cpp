@@ -188,7 +188,9 @@ TEST_F(Monitors, RegionWindowLiesOnItsRectangleAtEveryScale) {
                 if (!before.contains(w)) region = w;
             return !region.isEmpty();
         })) << "the region window did not open";
-        Pause(500);
+        // It settles on its rectangle within 0.7 s of opening (the program corrects Qt's rounding
+        // meanwhile); a move before then could be taken back.
+        Pause(1500);
         const QRect at = OuterFrame(region);
         // The place is exact at every scale. Above scale 1 Qt sizes the inner window in its own
         // units, which cannot hold an odd number of pixels at 2: a side may come out one short.
