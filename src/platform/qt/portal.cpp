@@ -80,6 +80,12 @@ bool MeansAbsent(const QDBusError& e) {
     }
 }
 
+// Why a call that ended in `e` gave no picture.
+GrabRefusal RefusalOf(const QDBusError& e) {
+    if (MeansAbsent(e)) return GrabRefusal::Unavailable;
+    return e.type() == QDBusError::NoReply ? GrabRefusal::NoAnswer : GrabRefusal::Failed;
+}
+
 // Reads a property with a short wait; an invalid variant when it cannot be had.
 QVariant ReadProperty(QDBusConnection& bus, const char* service, const char* path, const char* interface,
                       const char* name, int timeoutMs) {
@@ -193,9 +199,7 @@ Picture PortalScreen::grab(const Rect& area) {
     QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, [&] {
         const QDBusPendingReply<QDBusObjectPath> reply = watcher;
         if (reply.isError()) {
-            refusal_ = MeansAbsent(reply.error()) ? GrabRefusal::Unavailable
-                       : reply.error().type() == QDBusError::NoReply ? GrabRefusal::NoAnswer
-                                                                     : GrabRefusal::Failed;
+            refusal_ = RefusalOf(reply.error());
             loop.quit();
         } else {
             request.follow(reply.value());
@@ -282,9 +286,7 @@ Picture PortalScreen::grabActiveWindow(bool withCursor) {
         const QDBusPendingReply<QVariantMap> reply = watcher;
         replied = true;
         if (reply.isError()) {
-            refusal_ = MeansAbsent(reply.error()) ? GrabRefusal::Unavailable
-                       : reply.error().type() == QDBusError::NoReply ? GrabRefusal::NoAnswer
-                                                                     : GrabRefusal::Failed;
+            refusal_ = RefusalOf(reply.error());
             loop.quit();
             return;
         }
