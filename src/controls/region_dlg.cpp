@@ -162,10 +162,13 @@ void CRegionDlg::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->globalPosition().toPoint();
     settleTries_ = 0;
     if (event->button() == Qt::LeftButton && InGripZone(p)) {
-        const QPoint tl = grip_->mapToGlobal(QPoint(0, 0));
+        // How far the pointer is from the grip's corner, in pixels, kept while dragging.
+        const QPoint px = platform::qt::PointerPixels(event->globalPosition());
+        const QPoint corner = platform::qt::ToScreenPixels(grip_->mapToGlobal(QPointF(grip_->width(), grip_->height())));
+        rect_ = platform::qt::OuterRectOf(this);
         dragging_ = true;
-        dx_ = tl.x() + grip_->width() - p.x();
-        dy_ = tl.y() + grip_->height() - p.y();
+        dx_ = corner.x() - px.x();
+        dy_ = corner.y() - px.y();
     }
     QDialog::mousePressEvent(event);
 }
@@ -173,12 +176,14 @@ void CRegionDlg::mousePressEvent(QMouseEvent* event) {
 void CRegionDlg::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->globalPosition().toPoint();
     if (dragging_ && (event->buttons() & Qt::LeftButton)) {
-        // New outer size from the pointer; the top-left corner stays where it is.
-        const QRect outer = frameGeometry();
-        const QSize extra = FrameExtra();
-        const int w = p.x() - outer.x() + dx_;
-        const int h = p.y() - outer.y() + dy_;
-        resize(w - extra.width(), h - extra.height());
+        // New outer size from the pointer; the top-left corner stays where it is. Set in pixels
+        // through X where it can be: Qt's units would size it in steps of two at scale 2.
+        const QPoint px = platform::qt::PointerPixels(event->globalPosition());
+        const Rect outer{rect_.left, rect_.top, px.x() + dx_, px.y() + dy_};
+        if (!platform::qt::PlaceOuterRect(this, outer)) {
+            const QSize size = platform::qt::FromScreenPixels(outer).size() - FrameExtra();
+            resize(size);
+        }
     }
     if (dragging_ || InGripZone(p))
         setCursor(Qt::SizeFDiagCursor);

@@ -29,6 +29,13 @@ std::unique_ptr<QWidget> Solid(const QRect& r, const QColor& colour, const QStri
     return w;
 }
 
+// The frame the window manager drew around a window (left, top, right, bottom).
+QMargins FrameExtents(const QString& id) {
+    const QString extents = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const auto m = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
+    return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
+}
+
 // A window's outer rectangle as the window manager framed it: the client's place less the
 // frame extents it published.
 QRect OuterFrame(const QString& id) {
@@ -37,11 +44,9 @@ QRect OuterFrame(const QString& id) {
         const QRegularExpression re(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)"));
         return re.match(info).captured(1).toInt();
     };
-    const QString extents = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
-    const auto m = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
-    const int l = m.captured(1).toInt(), r = m.captured(2).toInt(), t = m.captured(3).toInt(), b = m.captured(4).toInt();
-    return QRect(value("Absolute upper-left X") - l, value("Absolute upper-left Y") - t, value("Width") + l + r,
-                 value("Height") + t + b);
+    const QMargins m = FrameExtents(id);
+    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
+        .marginsAdded(m);
 }
 
 QImage Root(const QRect& r) {
@@ -188,17 +193,32 @@ TEST_F(Monitors, RegionWindowLiesOnItsRectangleAtEveryScale) {
                 if (!before.contains(w)) region = w;
             return !region.isEmpty();
         })) << "the region window did not open";
-        // It settles on its rectangle within 0.7 s of opening (the program corrects Qt's rounding
+        // It settles on its rectangle within 0.7 s of opening (the program corrects Qt's requests
         // meanwhile); a move before then could be taken back.
         Pause(1500);
         const QRect at = OuterFrame(region);
-        // The place is exact at every scale. Above scale 1 Qt sizes the inner window in its own
-        // units, which cannot hold an odd number of pixels at 2: a side may come out one short.
-        const int slack = std::string(c.scale) == "1" ? 0 : 1;
-        EXPECT_EQ(at.x(), c.rect.x());
-        EXPECT_EQ(at.y(), c.rect.y());
-        EXPECT_NEAR(at.width(), c.rect.width(), slack);
-        EXPECT_NEAR(at.height(), c.rect.height(), slack);
+        EXPECT_EQ(at, c.rect) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+
+        // The grip, dragged in two steps while held: the second step, by an odd number of pixels,
+        // changes the size by exactly that much.
+        const QRect client = OuterFrame(region).marginsRemoved(FrameExtents(region));
+        QPoint pointer = client.bottomRight() - QPoint(5, 5);
+        auto point = [&](QPoint by) {
+            pointer += by;
+            Xdo({QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())});
+            Pause(300);
+        };
+        point({});
+        Xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+        point({51, 33});
+        const QRect first = OuterFrame(region);
+        point({7, 5});
+        const QRect second = OuterFrame(region);
+        Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+        EXPECT_EQ(first.topLeft(), c.rect.topLeft()) << "the grip moved the window";
+        EXPECT_EQ(second.topLeft(), c.rect.topLeft()) << "the grip moved the window";
+        EXPECT_GT(first.width(), c.rect.width() + 40);
+        EXPECT_EQ(second.size() - first.size(), QSize(7, 5));
 
         // Moved by 60 pixels right and 40 down, then OK, then the sheet's OK.
         Xdo({QStringLiteral("windowmove"), QStringLiteral("--relative"), region, QStringLiteral("60"), QStringLiteral("40")});

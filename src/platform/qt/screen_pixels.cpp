@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/x11/connection.h"
+#include "platform/x11/x11_cursor.h"
 #include "platform/x11/x11_windows.h"
 
 namespace vemaris::platform::qt {
@@ -48,9 +49,10 @@ const QScreen* ScreenOfLogical(const QPoint& logical) {
 
 }  // namespace
 
-QPoint ToScreenPixels(const QPoint& logical) {
-    const Scale k = ScaleOf(ScreenOfLogical(logical));
-    return k.origin + QPoint(Times(logical.x() - k.origin.x(), k.ratio), Times(logical.y() - k.origin.y(), k.ratio));
+QPoint ToScreenPixels(const QPointF& logical) {
+    const Scale k = ScaleOf(ScreenOfLogical(logical.toPoint()));
+    const QPointF off = (logical - QPointF(k.origin)) * k.ratio;
+    return k.origin + QPoint(static_cast<int>(std::lround(off.x())), static_cast<int>(std::lround(off.y())));
 }
 
 QPoint FromScreenPixels(const QPoint& pixels) {
@@ -60,7 +62,7 @@ QPoint FromScreenPixels(const QPoint& pixels) {
 
 Rect ToScreenPixels(const QRect& logical) {
     const qreal ratio = ScaleOf(ScreenOfLogical(logical.topLeft())).ratio;
-    const QPoint tl = ToScreenPixels(logical.topLeft());
+    const QPoint tl = ToScreenPixels(QPointF(logical.topLeft()));
     return {tl.x(), tl.y(), tl.x() + Times(logical.width(), ratio), tl.y() + Times(logical.height(), ratio)};
 }
 
@@ -82,6 +84,14 @@ bool PlaceOuterRect(QWidget* window, const Rect& outer) {
     x11::Connection* c = QtConnection();
     return c && window && window->isVisible() &&
            x11::PlaceOuterRect(*c, static_cast<WindowId>(window->winId()), outer);
+}
+
+QPoint PointerPixels(const QPointF& logical) {
+    if (x11::Connection* c = QtConnection()) {
+        const Point p = x11::PointerPosition(*c);
+        return {p.x, p.y};
+    }
+    return ToScreenPixels(logical);
 }
 
 QPoint CentredOnPrimary(const QSize& size) {

@@ -14,11 +14,13 @@ X11Cursor::X11Cursor(std::shared_ptr<Connection> conn) : hold_(std::move(conn)),
     xfixes_ = v && v->major_version >= 1;
 }
 
-Point X11Cursor::position() {
-    if (!conn_.ok()) return {};
-    auto r = reply(xcb_query_pointer_reply(conn_.get(), xcb_query_pointer(conn_.get(), conn_.root()), nullptr));
+Point PointerPosition(Connection& conn) {
+    if (!conn.ok()) return {};
+    auto r = reply(xcb_query_pointer_reply(conn.get(), xcb_query_pointer(conn.get(), conn.root()), nullptr));
     return r ? Point{r->root_x, r->root_y} : Point{};
 }
+
+Point X11Cursor::position() { return PointerPosition(conn_); }
 
 bool X11Cursor::image(CursorImage& out) {
     if (!xfixes_) return false;

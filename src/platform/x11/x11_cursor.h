@@ -6,6 +6,9 @@
 
 namespace vemaris::platform::x11 {
 
+// The pointer's position on the root window, in the screen's pixels ({0, 0} without a server).
+Point PointerPosition(Connection& conn);
+
 // Pointer position from the server, image from XFixes.
 class X11Cursor : public Cursor {
 public:

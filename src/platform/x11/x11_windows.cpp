@@ -81,6 +81,15 @@ bool PlaceOuterRect(Connection& conn, WindowId w, const Rect& outer) {
     const std::int64_t width = std::int64_t{outer.right} - outer.left - ext[0] - ext[1];
     const std::int64_t height = std::int64_t{outer.bottom} - outer.top - ext[2] - ext[3];
     if (width <= 0 || height <= 0 || width > 0x7fff || height > 0x7fff) return false;
+    // Above scale 1 Qt asks the window manager for sizes in steps of its own unit; this window's
+    // size counts pixels, so the step goes (Qt sets it again only when it resizes the window).
+    constexpr std::uint32_t kResizeIncrement = 1u << 6;  // PResizeInc in WM_SIZE_HINTS' flags
+    auto hints = conn.cardinals(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    if (!hints.empty() && (hints[0] & kResizeIncrement)) {
+        hints[0] &= ~kResizeIncrement;
+        xcb_change_property(conn.get(), XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                            static_cast<std::uint32_t>(hints.size()), hints.data());
+    }
     // With static gravity (what Qt asks for a window placed by its inner geometry) the window
     // manager puts the client exactly where it is asked.
     const std::uint32_t values[] = {static_cast<std::uint32_t>(outer.left + static_cast<int>(ext[0])),
