@@ -158,26 +158,31 @@ TEST_F(Monitors, AUserRectangleAcrossBothMonitorsHasBothParts) {
 // what it then covers.
 TEST_F(Monitors, RegionWindowLiesOnItsRectangleAtEveryScale) {
     const struct {
+        const char* variable;  // Qt's scale: for every screen, or for each by the monitor's name
         const char* scale;
         QRect rect;  // left, top, width, height in screen pixels
+        QPoint move = {60, 40};
     } cases[] = {
-        {"1", QRect(1400, 100, 400, 300)},
-        {"2", QRect(100, 50, 400, 300)},  // the rectangle the image page shows by default
-        {"2", QRect(1500, 200, 400, 300)},
-        {"2", QRect(100, 300, 500, 400)},
-        {"1.5", QRect(1400, 120, 402, 300)},
-        {"1.5", QRect(60, 300, 600, 300)},
+        {"QT_SCALE_FACTOR", "1", QRect(1400, 100, 400, 300)},
+        {"QT_SCALE_FACTOR", "2", QRect(100, 50, 400, 300)},  // the rectangle the image page shows by default
+        {"QT_SCALE_FACTOR", "2", QRect(1500, 200, 400, 300)},
+        {"QT_SCALE_FACTOR", "2", QRect(100, 300, 500, 400)},
+        {"QT_SCALE_FACTOR", "1.5", QRect(1400, 120, 402, 300)},
+        {"QT_SCALE_FACTOR", "1.5", QRect(60, 300, 600, 300)},
+        // Monitors of different density; the second case drags the window from one to the other.
+        {"QT_SCREEN_SCALE_FACTORS", "P=1;S=2", QRect(100, 300, 501, 401)},
+        {"QT_SCREEN_SCALE_FACTORS", "P=2;S=1", QRect(700, 400, 401, 301), {700, -250}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("scale ") + c.scale + " rect " + std::to_string(c.rect.x()) + "," +
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.scale + " rect " + std::to_string(c.rect.x()) + "," +
                      std::to_string(c.rect.y()));
-        qputenv("QT_SCALE_FACTOR", c.scale);
+        qputenv(c.variable, c.scale);
         QProcess* vm = StartReady([&](AppSettings& s) {
             s.capture.area = vemaris::kAreaUserRect;
             s.capture.userRect = {c.rect.left(), c.rect.top(), c.rect.left() + c.rect.width(),
                                   c.rect.top() + c.rect.height()};
         });
-        qunsetenv("QT_SCALE_FACTOR");
+        qunsetenv(c.variable);
         OpenSheet();
         auto visible = [vm] {
             const QString out = RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -220,11 +225,12 @@ TEST_F(Monitors, RegionWindowLiesOnItsRectangleAtEveryScale) {
         EXPECT_GT(first.width(), c.rect.width() + 40);
         EXPECT_EQ(second.size() - first.size(), QSize(7, 5));
 
-        // Moved by 60 pixels right and 40 down, then OK, then the sheet's OK.
-        Xdo({QStringLiteral("windowmove"), QStringLiteral("--relative"), region, QStringLiteral("60"), QStringLiteral("40")});
+        // Moved (by default 60 pixels right and 40 down), then OK, then the sheet's OK.
+        Xdo({QStringLiteral("windowmove"), QStringLiteral("--relative"), region, QString::number(c.move.x()),
+             QString::number(c.move.y())});
         Pause(500);
         const QRect moved = OuterFrame(region);
-        EXPECT_GT(moved.x(), c.rect.x() + 50) << "the window did not move";
+        EXPECT_GT(moved.x(), c.rect.x() + c.move.x() - 10) << "the window did not move";
         Keys({QStringLiteral("Return")});
         ASSERT_TRUE(WaitFor([&] { return VisibleWindows(kSheetTitle).size() == 1 && ActiveWindow() == VisibleWindows(kSheetTitle).value(0); }));
         Keys({QStringLiteral("Return")});
@@ -236,7 +242,7 @@ TEST_F(Monitors, RegionWindowLiesOnItsRectangleAtEveryScale) {
         EXPECT_EQ(saved.capture.userRect.top, moved.y());
         EXPECT_EQ(saved.capture.userRect.right - saved.capture.userRect.left, moved.width());
         EXPECT_EQ(saved.capture.userRect.bottom - saved.capture.userRect.top, moved.height());
-        std::printf("scale %s: asked %d,%d %dx%d, frame %d,%d %dx%d, stored after the move %d,%d %dx%d\n", c.scale,
+        std::printf("%s=%s: asked %d,%d %dx%d, frame %d,%d %dx%d, stored after the move %d,%d %dx%d\n", c.variable, c.scale,
                     c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height(), at.x(), at.y(), at.width(), at.height(),
                     saved.capture.userRect.left, saved.capture.userRect.top,
                     saved.capture.userRect.right - saved.capture.userRect.left,
