@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 
 #include "program_fixture.h"
 
@@ -152,6 +153,48 @@ TEST_F(Monitors, AUserRectangleAcrossBothMonitorsHasBothParts) {
     ASSERT_EQ(both.size(), QSize(200, 100));
     EXPECT_EQ(QColor(both.pixel(40, 50)), QColor(0xee, 0xcc, 0x22)) << "the second monitor's part";
     EXPECT_EQ(QColor(both.pixel(160, 50)), QColor(0xcc, 0x22, 0x66)) << "the primary's part";
+}
+
+// The running program follows the monitors: the second made primary, "desktop" is then that one.
+TEST_F(Monitors, AMonitorMadePrimaryWhileRunningIsTheNewDesktop) {
+    auto xrandr = [](const QStringList& args) { RunTool(QStringLiteral("xrandr"), args); };
+    // Put back as the desktop had them, whatever happens below: later tests count on them.
+    struct Restore {
+        std::function<void(const QStringList&)> run;
+        ~Restore() {
+            // The output may sit in one monitor only: both go before P takes it again.
+            run({QStringLiteral("--delmonitor"), QStringLiteral("S")});
+            run({QStringLiteral("--delmonitor"), QStringLiteral("P")});
+            run({QStringLiteral("--setmonitor"), QStringLiteral("*P"), QStringLiteral("1920/508x1200/318+1280+0"),
+                 QStringLiteral("screen")});
+            run({QStringLiteral("--setmonitor"), QStringLiteral("S"), QStringLiteral("1280/338x1024/270+0+176"),
+                 QStringLiteral("none")});
+        }
+    } restore{xrandr};
+    auto onSecond = Solid(QRect(200, 400, 400, 300), QColor(0x33, 0x66, 0xcc), QStringLiteral("e2e second"));
+    Pause(500);
+    StartReady([](AppSettings& s) { Settings24(s, vemaris::kAreaDesktop); });
+    ASSERT_EQ(QImage(CaptureOnce()).size(), kPrimary.size());
+
+    xrandr({QStringLiteral("--delmonitor"), QStringLiteral("S")});
+    xrandr({QStringLiteral("--setmonitor"), QStringLiteral("*S"), QStringLiteral("1280/338x1024/270+0+176"),
+            QStringLiteral("none")});
+    ASSERT_TRUE(RunTool(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")}).contains(QStringLiteral("*S")));
+    Pause(500);
+    const QImage now(CaptureOnce());
+    ASSERT_EQ(now.size(), kSecond.size());
+    // The window manager may have moved the window when the monitors changed: compared with
+    // what the root shows there now.
+    const QImage truth = Root(kSecond);
+    int differing = 0, blue = 0;
+    for (int y = 0; y < truth.height(); y += 7)
+        for (int x = 0; x < truth.width(); x += 7) {
+            differing += now.pixel(x, y) != truth.pixel(x, y);
+            blue += QColor(now.pixel(x, y)) == QColor(0x33, 0x66, 0xcc);
+        }
+    EXPECT_LE(differing, 40) << "the picture is not the second monitor's";
+    EXPECT_GT(blue, 1000) << "the window on the second monitor is not in the picture";
+    EXPECT_TRUE(running.back()->state() == QProcess::Running) << "the program ended when the monitors changed";
 }
 
 // The region window at each scale: opened exactly on the rectangle, and OK after a move stores
