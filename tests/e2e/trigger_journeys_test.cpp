@@ -160,7 +160,9 @@ TEST_F(TriggerJourneys, FixedTimeOneMinuteAheadFiresOnce) {
         Pause(4000);
         now = QDateTime::currentDateTime();
     }
-    const QDateTime due = now.addSecs(60 - now.time().second());
+    // The start of the next minute: the clock's milliseconds go too.
+    QDateTime due = now.addSecs(60 - now.time().second());
+    due.setTime(QTime(due.time().hour(), due.time().minute()));
     QProcess* vm = StartReady([&](vemaris::AppSettings& s) {
         s.schedule.enabled = 1;
         s.schedule.SetMode(1);
