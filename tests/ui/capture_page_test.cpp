@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "controls/region_dlg.h"
@@ -144,9 +146,24 @@ TEST_F(CapturePageTest, SliderIsMadeAnewAtEachActivationAndItsZeroIsKept) {
 TEST_F(CapturePageTest, ScreenSizeTextFollowsTheDisplay) {
     auto* text = Find<QLabel>(page, 1021);
     EXPECT_EQ(text->text(), QStringLiteral("(W) 1920 × (H) 1080"));
-    fakes.screen.primary = {0, 0, 1280, 1024};
-    page->DisplayChanged();
-    EXPECT_EQ(text->text(), QStringLiteral("(W) 1280 × (H) 1024"));
+    // Each of Qt's display signals rewrites it from the primary monitor of the moment.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const struct {
+        const char* signal;
+        std::function<void()> emitIt;
+    } signals_[] = {
+        {"geometry changed", [&] { emit screen->geometryChanged(screen->geometry()); }},
+        {"primary changed", [&] { emit qApp->primaryScreenChanged(screen); }},
+        {"screen added", [&] { emit qApp->screenAdded(screen); }},
+        {"screen removed", [&] { emit qApp->screenRemoved(screen); }},
+    };
+    int width = 1280;
+    for (const auto& c : signals_) {
+        fakes.screen.primary = {1280, 0, 1280 + width, 1024};
+        c.emitIt();
+        EXPECT_EQ(text->text(), QStringLiteral("(W) %1 × (H) 1024").arg(width)) << c.signal;
+        width += 2;
+    }
 }
 
 TEST_F(CapturePageTest, ColourAndOutputsTravelThroughTheirControls) {
