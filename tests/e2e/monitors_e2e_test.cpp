@@ -2,8 +2,6 @@
 // +1280+0 and a second (1280 x 1024) at 0,176, set as RandR monitors, with the program run at Qt
 // scale 1, 1.5 and 2. What the user marks is what is captured, in the screen's own pixels.
 #include <QColor>
-#include <QPalette>
-#include <QWidget>
 #include <cmath>
 #include <functional>
 
@@ -16,19 +14,6 @@ using vemaris::AppSettings;
 
 constexpr QRect kPrimary(1280, 0, 1920, 1200);
 constexpr QRect kSecond(0, 176, 1280, 1024);
-
-// A framed, coloured window of the test's own, placed in screen pixels (the test runs at scale 1).
-std::unique_ptr<QWidget> Solid(const QRect& r, const QColor& colour, const QString& name) {
-    auto w = std::make_unique<QWidget>();
-    w->setWindowTitle(name);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-    w->setGeometry(r);
-    w->show();
-    return w;
-}
 
 // The frame the window manager drew around a window (left, top, right, bottom).
 QMargins FrameExtents(const QString& id) {

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPalette>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWidget>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -84,6 +87,19 @@ bool WaitFor(F condition, int ms = 8000) {
 }
 
 // Lets `ms` pass while the test's own windows keep being served.
+// A framed, coloured window of the test's own, placed in screen pixels (the test itself runs at Qt scale 1).
+inline std::unique_ptr<QWidget> Solid(const QRect& r, const QColor& colour, const QString& name) {
+    auto w = std::make_unique<QWidget>();
+    w->setWindowTitle(name);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+    w->setGeometry(r);
+    w->show();
+    return w;
+}
+
 inline void Pause(int ms) {
     QElapsedTimer t;
     t.start();

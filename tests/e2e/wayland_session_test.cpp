@@ -114,6 +114,40 @@ INSTANTIATE_TEST_SUITE_P(Areas, WaylandAreas,
                                            AreaCase{"UserRectangle", 2, QSize(400, 300)}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The output at scale 2: XWayland, where the program counts, has 640 x 400 of it, while the
+// compositor's picture has 1280 x 800. The desktop is the whole output at XWayland's size.
+TEST_F(WaylandSession, AtOutputScaleTwoTheDesktopIsTheWholeOutputInXWaylandsPixels) {
+    auto sway = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("swaymsg"), args);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    const QStringList output{QStringLiteral("output"), QStringLiteral("HEADLESS-1"), QStringLiteral("scale")};
+    ASSERT_TRUE(sway(output + QStringList{QStringLiteral("2")})) << "sway did not take the scale";
+    struct Back {
+        std::function<bool(const QStringList&)> run;
+        QStringList args;
+        ~Back() { EXPECT_TRUE(run(args)) << "the output's scale did not go back to 1"; }
+    } back{sway, output + QStringList{QStringLiteral("1")}};
+    ASSERT_TRUE(WaitFor([] { return RunTool(QStringLiteral("xdpyinfo"), {}).contains(QStringLiteral("640x400 pixels")); }))
+        << "XWayland did not follow the scale";
+    // Two windows, tiled side by side by sway: red on the left half, green on the right.
+    const QColor red(0xcc, 0x22, 0x22), green(0x22, 0xaa, 0x44);
+    auto left = Solid(QRect(0, 0, 200, 200), red, QStringLiteral("e2e left"));
+    auto right = Solid(QRect(0, 0, 200, 200), green, QStringLiteral("e2e right"));
+    Pause(1500);
+    QProcess* vm = StartRunning();
+    ASSERT_TRUE(Capture());
+    ASSERT_TRUE(WaitFor([&] { return Files().size() == 1; }, 15000));
+    Pause(300);
+    const QImage img = Picture(Files().at(0));
+    ASSERT_EQ(img.size(), QSize(640, 400));
+    EXPECT_EQ(QColor(img.pixel(160, 240)), red) << "the left half";
+    EXPECT_EQ(QColor(img.pixel(480, 240)), green) << "the right half";
+    EXPECT_FALSE(QFileInfo::exists(kBackendFile));
+    EXPECT_TRUE(Stop(vm));
+}
+
 TEST_F(WaylandSession, WithThePortalsBackendGoneNothingIsWrittenAndTheNumberStays) {
     QProcess* vm = StartRunning();
     ASSERT_TRUE(SessionControl(QStringLiteral("wayland_backend_stop"))) << "could not stop the portal's backend";

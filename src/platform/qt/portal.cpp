@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -109,6 +110,21 @@ Picture CutFrom(const QImage& image, const Rect& area) {
         for (int x = left; x < right; ++x) out.setPixel(x - area.left, y - area.top, src[x] & 0xffffffu);
     }
     return out;
+}
+
+// The compositor pictures its outputs in their own pixels: at an output scale above 1 that is
+// more than XWayland's, where every area here is counted. Such a picture is brought to the
+// layout's size; one of any other shape is left as it came.
+QImage InLayoutPixels(const QImage& image, const std::vector<Rect>& monitors) {
+    int width = 0, height = 0;
+    for (const Rect& m : monitors) {
+        width = std::max(width, m.right);
+        height = std::max(height, m.bottom);
+    }
+    if (width <= 0 || height <= 0 || image.width() <= width || image.height() <= height) return image;
+    const double fx = static_cast<double>(image.width()) / width, fy = static_cast<double>(image.height()) / height;
+    if (std::abs(fx - fy) > 0.02 * std::max(fx, fy)) return image;
+    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 Picture WholeOf(const QImage& image) {
@@ -231,7 +247,7 @@ Picture PortalScreen::grab(const Rect& area) {
         refusal_ = GrabRefusal::Failed;
         return Picture();
     }
-    return CutFrom(image.convertToFormat(QImage::Format_RGB32), area);
+    return CutFrom(InLayoutPixels(image.convertToFormat(QImage::Format_RGB32), monitors()), area);
 }
 
 Picture PortalScreen::grabActiveWindow(bool withCursor) {
