@@ -35,6 +35,15 @@ QRect OuterFrame(const QString& id) {
         .marginsAdded(m);
 }
 
+// Replaces the X resources programs read as they start.
+bool LoadResources(const QString& text) {
+    QProcess p;
+    p.start(QStringLiteral("xrdb"), {QStringLiteral("-load"), QStringLiteral("-")});
+    p.write(text.toUtf8());
+    p.closeWriteChannel();
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 QImage Root(const QRect& r) {
     QTemporaryDir d;
     const QString file = d.filePath(QStringLiteral("root.png"));
@@ -186,32 +195,47 @@ TEST_F(Monitors, AMonitorMadePrimaryWhileRunningIsTheNewDesktop) {
 // what it then covers.
 TEST_F(Monitors, RegionWindowLiesOnItsRectangleAtEveryScale) {
     const struct {
-        const char* variable;  // Qt's scale: for every screen, or for each by the monitor's name
+        const char* variable;  // Qt's scale: for every screen, for each by the monitor's name, or the X resource
         const char* scale;
+        double primaryScale;  // what the sheet, on the primary monitor, is drawn at
         QRect rect;  // left, top, width, height in screen pixels
         QPoint move = {60, 40};
     } cases[] = {
-        {"QT_SCALE_FACTOR", "1", QRect(1400, 100, 400, 300)},
-        {"QT_SCALE_FACTOR", "2", QRect(100, 50, 400, 300)},  // the rectangle the image page shows by default
-        {"QT_SCALE_FACTOR", "2", QRect(1500, 200, 400, 300)},
-        {"QT_SCALE_FACTOR", "2", QRect(100, 300, 500, 400)},
-        {"QT_SCALE_FACTOR", "1.5", QRect(1400, 120, 402, 300)},
-        {"QT_SCALE_FACTOR", "1.5", QRect(60, 300, 600, 300)},
+        {"QT_SCALE_FACTOR", "1", 1, QRect(1400, 100, 400, 300)},
+        {"QT_SCALE_FACTOR", "2", 2, QRect(100, 50, 400, 300)},  // the rectangle the image page shows by default
+        {"QT_SCALE_FACTOR", "2", 2, QRect(1500, 200, 400, 300)},
+        {"QT_SCALE_FACTOR", "2", 2, QRect(100, 300, 500, 400)},
+        {"QT_SCALE_FACTOR", "1.5", 1.5, QRect(1400, 120, 402, 300)},
+        {"QT_SCALE_FACTOR", "1.5", 1.5, QRect(60, 300, 600, 300)},
         // Monitors of different density; the second case drags the window from one to the other.
-        {"QT_SCREEN_SCALE_FACTORS", "P=1;S=2", QRect(100, 300, 501, 401)},
-        {"QT_SCREEN_SCALE_FACTORS", "P=2;S=1", QRect(700, 400, 401, 301), {700, -250}},
+        {"QT_SCREEN_SCALE_FACTORS", "P=1;S=2", 1, QRect(100, 300, 501, 401)},
+        {"QT_SCREEN_SCALE_FACTORS", "P=2;S=1", 2, QRect(700, 400, 401, 301), {700, -250}},
+        {"Xft.dpi", "192", 2, QRect(1500, 200, 401, 301)},  // scale 2 as a high-density desktop sets it
     };
+    int sheetWidthAtOne = 0;  // the sheet's width at scale 1 (the first case), to see each scale at work
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.variable) + "=" + c.scale + " rect " + std::to_string(c.rect.x()) + "," +
                      std::to_string(c.rect.y()));
-        qputenv(c.variable, c.scale);
+        // The desktop's own way is the resource Xft.dpi, read by the program as it starts.
+        const bool resource = std::string(c.variable) == "Xft.dpi";
+        const QString resources = RunTool(QStringLiteral("xrdb"), {QStringLiteral("-query")});
+        if (resource)
+            ASSERT_TRUE(LoadResources(resources + QStringLiteral("%1: %2\n").arg(QLatin1String(c.variable), QLatin1String(c.scale))));
+        else
+            qputenv(c.variable, c.scale);
         QProcess* vm = StartReady([&](AppSettings& s) {
             s.capture.area = vemaris::kAreaUserRect;
             s.capture.userRect = {c.rect.left(), c.rect.top(), c.rect.left() + c.rect.width(),
                                   c.rect.top() + c.rect.height()};
         });
-        qunsetenv(c.variable);
-        OpenSheet();
+        if (resource)
+            ASSERT_TRUE(LoadResources(resources));
+        else
+            qunsetenv(c.variable);
+        const QString sheet = OpenSheet();
+        const int sheetWidth = OuterFrame(sheet).marginsRemoved(FrameExtents(sheet)).width();
+        if (!sheetWidthAtOne) sheetWidthAtOne = sheetWidth;
+        EXPECT_NEAR(double(sheetWidth) / sheetWidthAtOne, c.primaryScale, 0.05) << "the scale did not take";
         auto visible = [vm] {
             const QString out = RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                                     QStringLiteral("--pid"), QString::number(vm->processId())});
