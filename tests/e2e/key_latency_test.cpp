@@ -219,6 +219,12 @@ protected:
         EXPECT_NE(print, 0);
         return vm;
     }
+    // The first capture, which finds the key grabbed and the buffers made; false when it never came.
+    bool FirstCapture() {
+        for (int i = 0; i < 20; ++i)
+            if (Capture() >= 0) return true;
+        return false;
+    }
     // One capture by key: the time until both outputs are closed; the job is over (the settings
     // file saved) on return. Negative when the files never came.
     double Capture() {
@@ -243,10 +249,7 @@ TEST_F(KeyLatency, DISABLED_KeyPressToEveryFileClosed) {
     QProcess* vm = StartCapturing();
     ASSERT_NE(vm, nullptr);
     const qint64 pid = vm->processId();
-    // The first capture finds the key grabbed and the buffers made.
-    bool first = false;
-    for (int i = 0; i < 20 && !first; ++i) first = Capture() >= 0;
-    ASSERT_TRUE(first) << "the program never captured on its key";
+    ASSERT_TRUE(FirstCapture()) << "the program never captured on its key";
     for (int i = 0; i < 3; ++i) ASSERT_GE(Capture(), 0);
 
     auto screen = std::make_shared<vemaris::platform::x11::Connection>();
@@ -334,9 +337,7 @@ TEST_F(KeyLatency, DISABLED_ResidentMemoryOverManyCaptures) {
     QProcess* vm = StartCapturing();
     ASSERT_NE(vm, nullptr);
     const qint64 pid = vm->processId();
-    bool first = false;
-    for (int i = 0; i < 20 && !first; ++i) first = Capture() >= 0;
-    ASSERT_TRUE(first) << "the program never captured on its key";
+    ASSERT_TRUE(FirstCapture()) << "the program never captured on its key";
     long after50 = 0;
     for (int i = 2; i <= captures; ++i) {
         ASSERT_GE(Capture(), 0) << "capture " << i;

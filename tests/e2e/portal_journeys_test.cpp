@@ -40,14 +40,6 @@ std::map<QString, QString> Shortcuts(const QString& line) {
     return out;
 }
 
-bool Uniform(const QImage& img, QRgb colour) {
-    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x)
-            if ((rgb.pixel(x, y) & 0xffffffu) != colour) return false;
-    return !rgb.isNull();
-}
-
 class PortalJourneys : public ProgramTest {
 protected:
     void SetUp() override {

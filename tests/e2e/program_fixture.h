@@ -100,6 +100,15 @@ inline std::unique_ptr<QWidget> Solid(const QRect& r, const QColor& colour, cons
     return w;
 }
 
+// Whether every pixel of `img` is `colour` (and there are pixels).
+inline bool Uniform(const QImage& img, QRgb colour) {
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if ((rgb.pixel(x, y) & 0xffffffu) != colour) return false;
+    return !rgb.isNull();
+}
+
 inline void Pause(int ms) {
     QElapsedTimer t;
     t.start();

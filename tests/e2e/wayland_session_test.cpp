@@ -18,14 +18,6 @@ const QSize kOutput(1280, 800);
 // The wlr backend writes every picture to this one file.
 const QString kBackendFile = QStringLiteral("/tmp/out.png");
 
-bool Uniform(const QImage& img, QRgb colour) {
-    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x)
-            if ((rgb.pixel(x, y) & 0xffffffu) != colour) return false;
-    return !rgb.isNull();
-}
-
 // Runs a function of scripts/lib/wayland.sh (or of the copy VEMARIS_WAYLAND_SCRIPT names) against
 // the running session.
 bool SessionControl(const QString& function) {
