@@ -1,7 +1,6 @@
 // The program's command line on the test desktop: --help, an unknown option, --capture and
 // --settings handed to a running copy or starting one.
 #include <algorithm>
-#include <cstdlib>
 
 #include "latency_support.h"
 #include "program_fixture.h"
@@ -66,7 +65,7 @@ TEST_F(CommandLine, CaptureToARunningCopyCapturesThereAndEndsAtOnce) {
         ASSERT_TRUE(WaitFor([&] { return Files().size() == n; }, 10000)) << "no capture " << n;
     }
     EXPECT_EQ(Files(), (QStringList{QStringLiteral("VM-00001.bmp"), QStringLiteral("VM-00002.bmp")}));
-    EXPECT_EQ(QImage(dir.filePath(Files().at(1))).size(), QSize(1920, 1080));
+    EXPECT_EQ(Picture(Files().at(1)).size(), QSize(1920, 1080));
     EXPECT_EQ(CountWindows(QStringLiteral("Vemaris"), QStringLiteral("24x24")), 1);
     ASSERT_TRUE(Stop(vm));
     EXPECT_EQ(ReadSettings().save.nextNumber, 3);
@@ -76,7 +75,7 @@ TEST_F(CommandLine, CaptureWithNoRunningCopyStartsOneThatCaptures) {
     WriteSettings([](vemaris::AppSettings& s) { s.capture.colorBits = 24; });
     QProcess* vm = Start({QStringLiteral("--capture")});
     ASSERT_TRUE(WaitFor([&] { return Files().size() == 1; }, 15000));
-    EXPECT_EQ(QImage(dir.filePath(Files().at(0))).size(), QSize(1920, 1080));
+    EXPECT_EQ(Picture(Files().at(0)).size(), QSize(1920, 1080));
     EXPECT_TRUE(WaitForIcon().valid());
     Pause(500);
     EXPECT_EQ(vm->state(), QProcess::Running);
@@ -116,12 +115,10 @@ TEST_F(CommandLine, SettingsWithNoRunningCopyStartsOneWithTheSheet) {
 // is closed, on the X11 path.
 TEST_F(CommandLine, DISABLED_CaptureLatency) {
     QProcess* vm = StartCapturing();
-    const int runs = std::max(1, std::atoi(qgetenv("VEMARIS_LATENCY_RUNS").constData()));
+    const int runs = LatencyRuns();
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
-        QProcess trigger;
-        const double t = MsUntilClosed(dir.path(), QStringLiteral(".bmp"), [&] { trigger.start(exe, {QStringLiteral("--capture")}); });
-        trigger.waitForFinished(10000);
+        const double t = MsForCaptureCommand(exe, dir.path());
         ASSERT_GE(t, 0) << "no capture";
         ms.push_back(t);
         Pause(300);

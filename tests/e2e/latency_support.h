@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -40,6 +42,17 @@ inline double MsUntilClosed(const QString& folder, const QString& suffix, const 
     }
     close(fd);
     return result;
+}
+
+// How many runs a figure takes: VEMARIS_LATENCY_RUNS, at least one.
+inline int LatencyRuns() { return std::max(1, std::atoi(qgetenv("VEMARIS_LATENCY_RUNS").constData())); }
+
+// Milliseconds from starting `exe --capture` until a BMP is closed in `folder`; negative when none came.
+inline double MsForCaptureCommand(const QString& exe, const QString& folder) {
+    QProcess trigger;
+    const double ms = MsUntilClosed(folder, QStringLiteral(".bmp"), [&] { trigger.start(exe, {QStringLiteral("--capture")}); });
+    trigger.waitForFinished(10000);
+    return ms;
 }
 
 // One row of the figures: "LATENCY <what> median <m> min <a> max <b> runs <n>" (ms).

@@ -132,7 +132,6 @@ protected:
             if (line.startsWith(QStringLiteral("wrote "))) out << line.mid(6);
         return out;
     }
-    QImage Picture(const QString& name) const { return QImage(dir.filePath(name)); }
     void TwoCapturesOfThePortalsPicture(const std::function<bool()>& trigger);
 
     PrivateBus bus;

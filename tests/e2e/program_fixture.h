@@ -250,6 +250,13 @@ protected:
             Pause(100);
         }
     }
+    // A capture file of the program folder once it is whole: the program writes it in pieces
+    // after making it, so a file that has just appeared may not read yet.
+    QImage Picture(const QString& name) const {
+        QImage img;
+        WaitFor([&] { return !(img = QImage(dir.filePath(name))).isNull(); }, 5000);
+        return img;
+    }
     // The capture files of the program folder with this extension, by name.
     QStringList Files(const QString& ext = QStringLiteral("bmp")) const {
         return QDir(dir.path()).entryList({QStringLiteral("*.") + ext}, QDir::Files, QDir::Name);

@@ -30,7 +30,6 @@ protected:
     bool WaitForFiles(int n, int ms = 8000) {
         return WaitFor([&] { return Files().size() >= n; }, ms);
     }
-    QImage Picture(const QString& name) const { return QImage(dir.filePath(name)); }
 };
 
 TEST_F(TriggerJourneys, PrintCapturesEachPressAndKeyboardCaptureOffCapturesNothing) {

@@ -57,7 +57,6 @@ protected:
         p.start(exe, {QStringLiteral("--capture")});
         return p.waitForFinished(15000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
-    QImage Picture(const QString& name) const { return QImage(dir.filePath(name)); }
 };
 
 TEST_F(WaylandSession, CaptureToARunningCopyWritesTheCompositorsPictureEachTime) {
@@ -185,12 +184,10 @@ TEST_F(WaylandSession, CaptureWithNoRunningCopyStartsOneThatCaptures) {
 // is closed, beside grim writing a PNG of the same output.
 TEST_F(WaylandSession, DISABLED_CaptureLatency) {
     QProcess* vm = StartRunning();
-    const int runs = std::max(1, std::atoi(qgetenv("VEMARIS_LATENCY_RUNS").constData()));
+    const int runs = LatencyRuns();
     std::vector<double> program, grim;
     for (int i = 0; i < runs; ++i) {
-        QProcess trigger;
-        const double t = MsUntilClosed(dir.path(), QStringLiteral(".bmp"), [&] { trigger.start(exe, {QStringLiteral("--capture")}); });
-        trigger.waitForFinished(10000);
+        const double t = MsForCaptureCommand(exe, dir.path());
         ASSERT_GE(t, 0) << "no capture";
         program.push_back(t);
         Pause(300);
